@@ -1,0 +1,15 @@
+// frontend/output.h - protocol lines to the front end and the log file beside the executable.
+#pragma once
+
+inline constexpr int EXE_DIRECTORY_MAX = 199;
+
+extern char       exe_directory[EXE_DIRECTORY_MAX + 1];  // ends in a path separator
+extern const char engine_version[];                      // "0.9f"
+extern const int  engine_build;                          // 30
+
+// Empties the log file; nothing happens when it cannot be opened.
+void log_start();
+// Appends text and a line end to the log; silently dropped when the log cannot be opened.
+void log_write_line(const char* text);
+// Writes text and a line end to standard output, flushes, and logs "stdout: %s".
+void gui_send_line(const char* text);

@@ -1,0 +1,89 @@
+// rules/board.h - the board record, piece codes, making moves and attack tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+struct MoveSlot;  // search/movepool.h
+
+using Side      = std::uint8_t;  // 0 none, 1 white, 2 black
+using PieceKind = std::uint8_t;  // 4, 6 and 8 never occur
+
+inline constexpr Side SIDE_NONE  = 0;
+inline constexpr Side SIDE_WHITE = 1;
+inline constexpr Side SIDE_BLACK = 2;
+
+inline constexpr PieceKind KIND_EMPTY  = 0;
+inline constexpr PieceKind KIND_QUEEN  = 1;
+inline constexpr PieceKind KIND_KING   = 2;  // the royal piece in both variants
+inline constexpr PieceKind KIND_ROOK   = 3;
+inline constexpr PieceKind KIND_BISHOP = 5;
+inline constexpr PieceKind KIND_KNIGHT = 7;  // steps like a king in Knightmate
+inline constexpr PieceKind KIND_PAWN   = 9;
+
+inline constexpr int VARIANT_NORMAL     = 1;
+inline constexpr int VARIANT_KNIGHTMATE = 2;
+
+struct Square {
+    Side         side;
+    PieceKind    kind;   // a square is empty when kind is 0
+    std::uint8_t spare;  // always 0; moves with the piece
+};
+
+struct Board {
+    Square       squares[8][8];  // [x][y]: x file (0 = a), y row (0 = rank 8); board order
+    std::uint8_t black_queenside_lost;
+    std::uint8_t black_kingside_lost;
+    std::uint8_t white_queenside_lost;
+    std::uint8_t white_kingside_lost;
+    std::int8_t  ep_x;  // the pawn that has just double-stepped
+    std::int8_t  ep_y;
+    std::uint8_t ep_active;
+    // Everything above is the position part and is copied as one block.
+    MoveSlot* link;  // work record: head of the move list; history: next older entry
+};
+
+static_assert(sizeof(Square) == 3);
+static_assert(std::is_trivially_copyable_v<Board>);
+inline constexpr std::size_t BOARD_POSITION_BYTES = offsetof(Board, link);
+
+extern int game_variant;  // 1 normal chess, 2 Knightmate; set by game control
+
+// The other side of a side: 2 for 1, 1 for anything else.
+constexpr Side board_other_side(Side side) { return side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE; }
+
+// Copies the position part of src over dst; dst->link keeps its value.
+void board_copy_position(Board* dst, const Board* src);
+
+// 0 if (x, y) is on the board and empty; -1 otherwise.
+[[nodiscard]] int board_square_free(const Board* board, int x, int y);
+// 0 if (x, y) is on the board and holds a piece of another side than side; -1 otherwise.
+[[nodiscard]] int board_square_enemy(const Board* board, int side, int x, int y);
+// 0 if (x, y) is on the board and empty or held by another side; -1 otherwise.
+[[nodiscard]] int board_square_enterable(const Board* board, int side, int x, int y);
+
+// Writes kind and side (spare unchanged); clears an en-passant marker naming the square.
+void board_put_piece(Board* board, int x, int y, int kind, int side);
+// Sets all three bytes of the square to 0.
+void board_clear_square(Board* board, int x, int y);
+// Copies the square (fx, fy) over (tx, ty) and empties (fx, fy).
+void board_shift_piece(Board* board, int fx, int fy, int tx, int ty);
+// Empties the position part, then sets up the start array (the same in both variants).
+void board_setup_start(Board* board, int variant);
+
+// Plays a move in place: captures, castling's rook, en passant, castling bytes, marker,
+// promotion. Ignores a move from an empty square or with a coordinate off the board.
+void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion,
+                     int double_step);
+// Plays the move held in a slot.
+void board_make_slot_move(Board* board, const MoveSlot* slot);
+
+// 0 if the piece on (x1, y1) can move to or take on (x2, y2); -1 otherwise.
+[[nodiscard]] int board_piece_reaches(const Board* board, int x1, int y1, int x2, int y2);
+// 0 if the piece on (x, y) is attacked by the other side; -1 if not, off the board or empty.
+[[nodiscard]] int board_square_attacked(const Board* board, int x, int y);
+// 0 if side's royal piece (the first in board order) is attacked; -1 if not, or none.
+[[nodiscard]] int board_in_check(const Board* board, int side);
+// 0 if side has at least one legal move; -1 if it has none.
+[[nodiscard]] int board_has_legal_move(const Board* board, int side);

@@ -1,0 +1,25 @@
+// rules/move.h - move texts and the check of moves received from the front end.
+#pragma once
+
+struct Board;
+struct MoveSlot;
+
+// Results of the move check.
+inline constexpr int MOVE_LEGAL             = 0;
+inline constexpr int MOVE_LEGAL_DOUBLE_STEP = 6;  // make it with double_step 1
+inline constexpr int MOVE_NOT_LEGAL         = 3;
+inline constexpr int MOVE_LEAVES_CHECK      = 4;
+
+// Reads a coordinate move ("e2e4", "e7e8q") or "O-O"/"O-O-O": 0 when read, -1 if not.
+[[nodiscard]] int move_parse(const char* text, int side, int* fx, int* fy, int* tx, int* ty,
+                             int* promotion);
+// Looks the move up among the legal moves of the piece: 0, 6 or 3.
+[[nodiscard]] int move_find(const Board* board, int side, int fx, int fy, int tx, int ty,
+                            int promotion);
+// Checks a received move: 0, 6, 3 or 4.
+[[nodiscard]] int move_check_user(const Board* board, int side, int fx, int fy, int tx, int ty,
+                                  int promotion);
+// Text of a move ("e2e4", "e7e8q", "O-O"); returns the static buffer the next call overwrites.
+const char* move_text(int kind, int fx, int fy, int tx, int ty, int promotion);
+// Text of a slot's move, the moving kind read from board (the position before the move).
+const char* move_text_slot(const Board* board, const MoveSlot* slot);
