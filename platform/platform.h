@@ -25,3 +25,13 @@ void platform_local_hms(std::int64_t t, int* hour, int* minute, int* second);
 
 // Sleeps about ms milliseconds.
 void platform_sleep_ms(int ms);
+
+// Prepares the console streams: a closed standard output no longer ends the process
+// (writes to it just fail). 0 on success, -1 on failure.
+[[nodiscard]] int platform_console_init();
+// Starts a detached thread running body(arg): 0, or -1 when it cannot be started.
+[[nodiscard]] int platform_thread_start(void (*body)(void*), void* arg);
+// File descriptor of standard input.
+inline constexpr int PLATFORM_STDIN_FD = 0;
+// Blocking read of up to size bytes from fd: the count read, 0 at end of input, -1 on error.
+[[nodiscard]] int platform_read(int fd, char* buf, int size);

@@ -1,0 +1,70 @@
+// Platform layer: the reproducible random generator, the clocks and the executable path.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+TEST(RandomGenerator, SeedOneGivesTheRuntimesWellKnownSequence) {
+    platform_srand(1);
+    const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
+    for (const int value : expected) EXPECT_EQ(platform_rand(), value);
+}
+
+TEST(RandomGenerator, FollowsTheLinearCongruenceForAnySeed) {
+    for (const std::uint32_t seed : {0u, 12345u, 0xFFFFFFFFu, 1765816722u}) {
+        SCOPED_TRACE(seed);
+        platform_srand(seed);
+        std::uint64_t state = seed;
+        for (int i = 0; i < 1000; ++i) {
+            state = (state * 214013u + 2531011u) % 4294967296u;
+            const int value = platform_rand();
+            ASSERT_EQ(value, static_cast<int>(state >> 16) & 0x7FFF);
+            ASSERT_LE(value, 32767);
+        }
+    }
+}
+
+TEST(Clocks, TickCountAdvancesWithSleep) {
+    const std::uint32_t before = platform_tick_ms();
+    platform_sleep_ms(20);
+    const std::uint32_t elapsed = platform_tick_ms() - before;  // wrapping difference
+    EXPECT_GE(elapsed, 19u);
+    EXPECT_LT(elapsed, 60000u);
+}
+
+TEST(Clocks, AsctimeTextHasTheRuntimesLayout) {
+    const std::int64_t now = platform_time_seconds();
+    const char* text = platform_asctime(now);
+    // "Www Mmm dd hh:mm:ss yyyy\n": 25 characters with the line end.
+    ASSERT_EQ(std::strlen(text), 25u);
+    EXPECT_EQ(text[3], ' ');
+    EXPECT_EQ(text[13], ':');
+    EXPECT_EQ(text[16], ':');
+    EXPECT_EQ(text[24], '\n');
+    int hour = -1;
+    int minute = -1;
+    int second = -1;
+    platform_local_hms(now, &hour, &minute, &second);
+    char hms[16];
+    std::snprintf(hms, sizeof hms, "%02d:%02d:%02d", hour, minute, second);
+    EXPECT_EQ(std::strncmp(text + 11, hms, 8), 0) << text;
+}
+
+TEST(ExecutablePath, NamesTheRunningTestProgram) {
+    char path[4096];
+    const int len = platform_exe_path(path, sizeof path);
+    ASSERT_GT(len, 0);
+    EXPECT_EQ(static_cast<int>(std::strlen(path)), len);
+    EXPECT_EQ(path[0], '/');
+    EXPECT_NE(std::strstr(path, "quorvanel_tests"), nullptr) << path;
+
+    char tiny[5];
+    EXPECT_EQ(platform_exe_path(tiny, sizeof tiny), 4);  // cut, but always terminated
+    EXPECT_EQ(std::strlen(tiny), 4u);
+}
+
+}  // namespace
