@@ -13,3 +13,9 @@ void log_start();
 void log_write_line(const char* text);
 // Writes text and a line end to standard output, flushes, and logs "stdout: %s".
 void gui_send_line(const char* text);
+
+// Fills exe_directory from the running executable's path (a lone "\\" when it is unknown).
+void exe_directory_init();
+// The directory of path, ending in a separator, into dir (EXE_DIRECTORY_MAX + 1 bytes);
+// an empty path (unknown) gives "\\".
+void exe_directory_from_path(char* dir, const char* path);

@@ -1,0 +1,122 @@
+// The executable's directory, the log file and the lines sent to the front end.
+#include "frontend/output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+TEST(ExecutableDirectory, PathBecomesItsDirectoryWithSeparator) {
+    struct Case {
+        const char* path;
+        const char* directory;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"C:\\Engines\\Engine.EXE",     "C:\\Engines\\"},
+        {"C:/Engines/engine.exe",       "C:/Engines/"},
+        {"/usr/local/bin/quorvanel",    "/usr/local/bin/"},   // no ".exe": still cut
+        {"/opt/q/quorvanel.bin",        "/opt/q/"},
+        {"/games/",                     "/games/"},
+        {"C:/dir\\sub\\prog.exe",       "C:/"},               // first separator decides
+        {"D:\\dir/sub/prog.exe",        "D:\\"},
+        {"/quorvanel",                  "/quorvanel/"},       // a separator at index 0 is not cut
+        {"quorvanel",                   "quorvanel\\"},       // no separator at all: '\\'
+        {"",                            "\\"},                // path unknown
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char dir[EXE_DIRECTORY_MAX + 1];
+        std::memset(dir, 'x', sizeof dir);
+        exe_directory_from_path(dir, c.path);
+        EXPECT_STREQ(dir, c.directory);
+    }
+}
+
+TEST(ExecutableDirectory, LongPathIsCutToTheLimitFirst) {
+    std::string path = "/" + std::string(150, 'a') + "/" + std::string(100, 'b') + "/prog";
+    char dir[EXE_DIRECTORY_MAX + 1];
+    exe_directory_from_path(dir, path.c_str());
+    EXPECT_STREQ(dir, ("/" + std::string(150, 'a') + "/").c_str());
+
+    const std::string no_separator_in_reach = "/" + std::string(250, 'c');
+    exe_directory_from_path(dir, no_separator_in_reach.c_str());
+    EXPECT_EQ(std::strlen(dir), static_cast<std::size_t>(EXE_DIRECTORY_MAX));  // nothing appended
+}
+
+TEST(ExecutableDirectory, InitFindsTheTestProgramsDirectory) {
+    char saved[EXE_DIRECTORY_MAX + 1];
+    std::memcpy(saved, exe_directory, sizeof saved);
+    exe_directory_init();
+    const std::string found = exe_directory;
+    std::memcpy(exe_directory, saved, sizeof saved);
+
+    ASSERT_GT(found.size(), 1u);
+    EXPECT_EQ(found.back(), '/');
+    EXPECT_TRUE(std::filesystem::exists(found + "quorvanel_tests")) << found;
+}
+
+class LogFile : public testing::Test {
+protected:
+    void SetUp() override {
+        std::memcpy(saved_, exe_directory, sizeof saved_);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("quorvanel_log_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        std::snprintf(exe_directory, sizeof exe_directory, "%s/", dir_.c_str());
+    }
+    void TearDown() override {
+        std::memcpy(exe_directory, saved_, sizeof saved_);
+        std::filesystem::remove_all(dir_);
+    }
+    std::string log_text() const {
+        std::ifstream in(dir_ / "chesslog.txt", std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+
+    std::filesystem::path dir_;
+    char saved_[EXE_DIRECTORY_MAX + 1];
+};
+
+TEST_F(LogFile, StartEmptiesAnEarlierRunsLog) {
+    log_start();
+    log_write_line("first run");
+    log_start();
+    log_write_line("Version 0.9f Build 30");
+    log_write_line("");
+    EXPECT_EQ(log_text(), "Version 0.9f Build 30\n\n");
+}
+
+TEST_F(LogFile, SentLineGoesWholeToTheConsoleAndCutToTheLog) {
+    log_start();
+    const std::string long_text(400, 'm');
+    testing::internal::CaptureStdout();
+    gui_send_line("pong 7");
+    gui_send_line(long_text.c_str());
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console, "pong 7\n" + long_text + "\n");
+    // "stdout: " plus text is at most 298 characters, so 290 of the text survive.
+    EXPECT_EQ(log_text(), "stdout: pong 7\nstdout: " + std::string(290, 'm') + "\n");
+}
+
+TEST_F(LogFile, MissingDirectoryDropsEntriesSilently) {
+    std::snprintf(exe_directory, sizeof exe_directory, "%s/missing/", dir_.c_str());
+    log_start();
+    log_write_line("lost");
+    testing::internal::CaptureStdout();
+    gui_send_line("move e7e5");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e7e5\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+}
+
+}  // namespace
