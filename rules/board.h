@@ -87,3 +87,9 @@ void board_make_slot_move(Board* board, const MoveSlot* slot);
 [[nodiscard]] int board_in_check(const Board* board, int side);
 // 0 if side has at least one legal move; -1 if it has none.
 [[nodiscard]] int board_has_legal_move(const Board* board, int side);
+
+// 0 if a piece of attacker could take on (x, y) by the movement rules of the current variant
+// (the same answer as asking each attacker's moves, computed from rays and jump targets).
+[[nodiscard]] int board_attacked_by(const Board* board, int x, int y, int attacker);
+// 0 and the square of side's first royal piece in board order; -1 if it has none.
+[[nodiscard]] int board_find_royal(const Board* board, int side, int* x, int* y);

@@ -1,0 +1,62 @@
+// rules/board.cpp - the board record: square queries and updates, the start position.
+#include <cstring>
+
+#include "rules/board.h"
+
+int game_variant = 0;
+
+namespace {
+
+bool on_board(int x, int y) { return x >= 0 && x <= 7 && y >= 0 && y <= 7; }
+
+// Back row pieces by file, a to h.
+constexpr PieceKind BACK_ROW[8] = {KIND_ROOK, KIND_KNIGHT, KIND_BISHOP, KIND_QUEEN,
+                                   KIND_KING, KIND_BISHOP, KIND_KNIGHT, KIND_ROOK};
+
+}  // namespace
+
+void board_copy_position(Board* dst, const Board* src) {
+    std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), BOARD_POSITION_BYTES);
+}
+
+int board_square_free(const Board* board, int x, int y) {
+    return on_board(x, y) && board->squares[x][y].kind == KIND_EMPTY ? 0 : -1;
+}
+
+int board_square_enemy(const Board* board, int side, int x, int y) {
+    if (!on_board(x, y))
+        return -1;
+    const Square& sq = board->squares[x][y];
+    return sq.kind != KIND_EMPTY && sq.side != side ? 0 : -1;
+}
+
+int board_square_enterable(const Board* board, int side, int x, int y) {
+    if (!on_board(x, y))
+        return -1;
+    const Square& sq = board->squares[x][y];
+    return sq.kind == KIND_EMPTY || sq.side != side ? 0 : -1;
+}
+
+void board_put_piece(Board* board, int x, int y, int kind, int side) {
+    board->squares[x][y].kind = static_cast<PieceKind>(kind);
+    board->squares[x][y].side = static_cast<Side>(side);
+    if (board->ep_active == 1 && board->ep_x == x && board->ep_y == y)
+        board->ep_active = 0;
+}
+
+void board_clear_square(Board* board, int x, int y) { board->squares[x][y] = Square{}; }
+
+void board_shift_piece(Board* board, int fx, int fy, int tx, int ty) {
+    board->squares[tx][ty] = board->squares[fx][fy];
+    board->squares[fx][fy] = Square{};
+}
+
+void board_setup_start(Board* board, int /*variant: Knightmate starts from the same array*/) {
+    std::memset(static_cast<void*>(board), 0, BOARD_POSITION_BYTES);
+    for (int x = 0; x < 8; ++x) {
+        board->squares[x][0] = Square{SIDE_BLACK, BACK_ROW[x], 0};
+        board->squares[x][1] = Square{SIDE_BLACK, KIND_PAWN, 0};
+        board->squares[x][6] = Square{SIDE_WHITE, KIND_PAWN, 0};
+        board->squares[x][7] = Square{SIDE_WHITE, BACK_ROW[x], 0};
+    }
+}

@@ -1,0 +1,169 @@
+// rules/board_attack.cpp - attack and check detection, and whether a side can move at all.
+#include <cstdlib>
+
+#include "rules/board.h"
+#include "rules/movegen.h"
+#include "search/movepool.h"
+
+namespace {
+
+struct Step {
+    int dx;
+    int dy;
+};
+
+constexpr Step KNIGHT_JUMPS[8]     = {{-2, +1}, {-2, -1}, {+2, +1}, {+2, -1},
+                                      {+1, -2}, {-1, -2}, {+1, +2}, {-1, +2}};
+constexpr Step DIAGONAL_STEPS[4]   = {{+1, +1}, {-1, +1}, {+1, -1}, {-1, -1}};
+constexpr Step ORTHOGONAL_STEPS[4] = {{+1, 0}, {-1, 0}, {0, +1}, {0, -1}};
+
+bool on_board(int x, int y) { return x >= 0 && x <= 7 && y >= 0 && y <= 7; }
+
+bool holds(const Board* board, int x, int y, int side, PieceKind kind) {
+    if (!on_board(x, y))
+        return false;
+    const Square& sq = board->squares[x][y];
+    return sq.kind == kind && sq.side == side;
+}
+
+// The first piece met from (x, y) along each step is of attacker and one of the two kinds.
+bool slider_attacks(const Board* board, int x, int y, int attacker, const Step (&steps)[4],
+                    PieceKind kind) {
+    for (const Step& s : steps) {
+        int tx = x + s.dx;
+        int ty = y + s.dy;
+        while (on_board(tx, ty)) {
+            const Square& sq = board->squares[tx][ty];
+            if (sq.kind != KIND_EMPTY) {
+                if (sq.side == attacker && (sq.kind == kind || sq.kind == KIND_QUEEN))
+                    return true;
+                break;
+            }
+            tx += s.dx;
+            ty += s.dy;
+        }
+    }
+    return false;
+}
+
+// The trial test: does one of the piece's generated moves leave the target square holding a
+// piece of its side, or empty?
+int trial_reaches(const Board* board, int x1, int y1, int x2, int y2) {
+    const Side attacker = board->squares[x1][y1].side;
+    Board      work{};
+    movegen_piece(&work, board, x1, y1);
+    int answer = -1;
+    for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
+        Board copy;
+        board_copy_position(&copy, board);
+        board_make_slot_move(&copy, m);
+        const Square& target = copy.squares[x2][y2];
+        if (target.kind == KIND_EMPTY || target.side == attacker) {
+            answer = 0;
+            break;
+        }
+    }
+    movepool_free_list(&work);
+    return answer;
+}
+
+// Walks the diagonal from (x1, y1) to (x2, y2): 0 when the bishop or queen gets there.
+int diagonal_walk(const Board* board, int x1, int y1, int x2, int y2) {
+    const Side attacker = board->squares[x1][y1].side;
+    const int  dx       = x2 > x1 ? 1 : -1;
+    const int  dy       = y2 > y1 ? 1 : -1;
+    for (int x = x1 + dx, y = y1 + dy;; x += dx, y += dy) {
+        const Square& sq        = board->squares[x][y];
+        const bool    is_target = x == x2 && y == y2;
+        if (sq.kind != KIND_EMPTY)
+            return is_target && sq.side != attacker ? 0 : -1;
+        if (is_target)
+            return 0;
+    }
+}
+
+bool on_one_diagonal(int x1, int y1, int x2, int y2) {
+    return x1 != x2 && y1 != y2 && on_board(x2, y2) && std::abs(x2 - x1) == std::abs(y2 - y1);
+}
+
+}  // namespace
+
+int board_attacked_by(const Board* board, int x, int y, int attacker) {
+    const PieceKind leaper  = game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
+    const PieceKind stepper = game_variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : KIND_KING;
+    // A pawn takes diagonally forward: White towards row 0, Black towards row 7.
+    const int pawn_row = attacker == SIDE_WHITE ? y + 1 : y - 1;
+    if (holds(board, x - 1, pawn_row, attacker, KIND_PAWN) ||
+        holds(board, x + 1, pawn_row, attacker, KIND_PAWN))
+        return 0;
+    for (const Step& s : KNIGHT_JUMPS)
+        if (holds(board, x + s.dx, y + s.dy, attacker, leaper))
+            return 0;
+    for (const Step& s : DIAGONAL_STEPS)
+        if (holds(board, x + s.dx, y + s.dy, attacker, stepper))
+            return 0;
+    for (const Step& s : ORTHOGONAL_STEPS)
+        if (holds(board, x + s.dx, y + s.dy, attacker, stepper))
+            return 0;
+    if (slider_attacks(board, x, y, attacker, DIAGONAL_STEPS, KIND_BISHOP) ||
+        slider_attacks(board, x, y, attacker, ORTHOGONAL_STEPS, KIND_ROOK))
+        return 0;
+    return -1;
+}
+
+int board_find_royal(const Board* board, int side, int* x, int* y) {
+    for (int sx = 0; sx < 8; ++sx)
+        for (int sy = 0; sy < 8; ++sy)
+            if (board->squares[sx][sy].kind == KIND_KING && board->squares[sx][sy].side == side) {
+                *x = sx;
+                *y = sy;
+                return 0;
+            }
+    return -1;
+}
+
+int board_piece_reaches(const Board* board, int x1, int y1, int x2, int y2) {
+    switch (board->squares[x1][y1].kind) {
+    case KIND_PAWN:
+        if (std::abs(x2 - x1) > 1 || std::abs(y2 - y1) > 1)
+            return -1;
+        return trial_reaches(board, x1, y1, x2, y2);
+    case KIND_BISHOP:
+        if (!on_one_diagonal(x1, y1, x2, y2))
+            return -1;
+        return diagonal_walk(board, x1, y1, x2, y2);
+    case KIND_QUEEN:
+        if (on_one_diagonal(x1, y1, x2, y2) && diagonal_walk(board, x1, y1, x2, y2) == 0)
+            return 0;
+        [[fallthrough]];  // a queen that did not get there diagonally tries the rook's lines
+    case KIND_ROOK:
+        if (x1 != x2 && y1 != y2)
+            return -1;
+        return trial_reaches(board, x1, y1, x2, y2);
+    default:
+        return trial_reaches(board, x1, y1, x2, y2);
+    }
+}
+
+int board_square_attacked(const Board* board, int x, int y) {
+    if (!on_board(x, y) || board->squares[x][y].kind == KIND_EMPTY)
+        return -1;
+    return board_attacked_by(board, x, y, board_other_side(board->squares[x][y].side));
+}
+
+int board_in_check(const Board* board, int side) {
+    int rx = 0;
+    int ry = 0;
+    if (board_find_royal(board, side, &rx, &ry) != 0)
+        return -1;
+    king_safety_filter = 1;  // an attack question always leaves the filter on
+    return board_attacked_by(board, rx, ry, board_other_side(static_cast<Side>(side)));
+}
+
+int board_has_legal_move(const Board* board, int side) {
+    Board work{};
+    movegen_legal(&work, board, side);
+    const bool any = work.link != nullptr;
+    movepool_free_list(&work);
+    return any ? 0 : -1;
+}

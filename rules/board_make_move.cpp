@@ -1,0 +1,73 @@
+// rules/board_make_move.cpp - playing a move on a position in place.
+#include "rules/board.h"
+#include "search/movepool.h"
+
+namespace {
+
+void lose_castling(Board* board, Side side, bool queenside, bool kingside) {
+    if (side == SIDE_WHITE) {
+        if (queenside)
+            board->white_queenside_lost = 1;
+        if (kingside)
+            board->white_kingside_lost = 1;
+    } else {
+        if (queenside)
+            board->black_queenside_lost = 1;
+        if (kingside)
+            board->black_kingside_lost = 1;
+    }
+}
+
+}  // namespace
+
+void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion,
+                     int double_step) {
+    if (fx < 0 || fx > 7 || fy < 0 || fy > 7 || tx < 0 || tx > 7 || ty < 0 || ty > 7)
+        return;
+    if (board->squares[fx][fy].kind == KIND_EMPTY)
+        return;
+
+    board_shift_piece(board, fx, fy, tx, ty);  // whatever stood on the destination is taken
+    const Square moved = board->squares[tx][ty];
+
+    const bool marker_set = double_step == 1;
+    if (marker_set) {
+        board->ep_x      = static_cast<std::int8_t>(tx);
+        board->ep_y      = static_cast<std::int8_t>(ty);
+        board->ep_active = 1;
+    }
+
+    if (moved.kind == KIND_KING) {
+        // Castling: the rook jumps over the royal piece.
+        if (fx == 4 && fy == ty) {
+            if (tx == 6)
+                board_shift_piece(board, 7, ty, 5, ty);
+            else if (tx == 2)
+                board_shift_piece(board, 0, ty, 3, ty);
+        }
+        lose_castling(board, moved.side, true, true);
+    }
+
+    // En-passant capture: remove the pawn that has just double-stepped past us.
+    if (board->ep_active == 1 && moved.kind == KIND_PAWN &&
+        board->squares[tx][fy].kind == KIND_PAWN && board->ep_x == tx && board->ep_y == fy)
+        board_clear_square(board, tx, fy);
+
+    // A rook that leaves or reaches the a- or h-file anywhere costs that castling.
+    if (moved.kind == KIND_ROOK)
+        lose_castling(board, moved.side, fx == 0 || tx == 0, fx == 7 || tx == 7);
+
+    // The marker lives through exactly one reply.
+    if (!marker_set)
+        board->ep_active = 0;
+
+    if (promotion > 0) {
+        board_clear_square(board, tx, ty);
+        board_put_piece(board, tx, ty, promotion, moved.side);
+    }
+}
+
+void board_make_slot_move(Board* board, const MoveSlot* slot) {
+    board_make_move(board, slot->from_x, slot->from_y, slot->to_x, slot->to_y, slot->promotion,
+                    slot->double_step);
+}

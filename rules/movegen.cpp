@@ -1,0 +1,328 @@
+// rules/movegen.cpp - move generation in both variants, with the legality filter.
+//
+// Every move passes one gate that drops moves leaving the mover's royal piece attacked
+// (while the filter runs) and pushes the rest at the front of the work record's list, so a
+// list runs from the last move generated back to the first. The generation order below is
+// therefore the order in which the search meets the moves.
+#include "rules/movegen.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "rules/board.h"
+#include "search/movepool.h"
+
+int king_safety_filter = 1;
+int skip_king_safety   = 0;
+
+namespace {
+
+struct Step {
+    int dx;
+    int dy;
+};
+
+// clang-format off
+// These orders fix the order of the generated moves.
+constexpr Step DIAGONAL_STEPS[4]   = {{+1, +1}, {-1, +1}, {+1, -1}, {-1, -1}};
+constexpr Step ORTHOGONAL_STEPS[4] = {{+1, 0}, {-1, 0}, {0, +1}, {0, -1}};
+constexpr Step KNIGHT_JUMPS[8]     = {{-2, +1}, {-2, -1}, {+2, +1}, {+2, -1},
+                                      {+1, -2}, {-1, -2}, {+1, +2}, {-1, +2}};
+constexpr int  PROMOTIONS[4]       = {KIND_ROOK, KIND_BISHOP, KIND_QUEEN, KIND_KNIGHT};
+// clang-format on
+
+enum class Filter {
+    none,  // every move passes (attack questions, movegen_all)
+    full,  // every move is tried on a copy
+    fast,  // only moves that could expose the royal piece are tried on a copy
+};
+
+inline constexpr int CHECK_UNKNOWN = 1;  // board_in_check not asked yet
+
+struct Gen {
+    Board*       work;
+    const Board* board;
+    Filter       filter;
+    int          check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
+    bool         has_royal   = false;          // facts for the fast filter:
+    std::uint64_t pinned     = 0;              // own pieces between the royal piece and a slider
+};
+
+bool on_board(int x, int y) { return x >= 0 && x <= 7 && y >= 0 && y <= 7; }
+
+std::uint64_t square_bit(int x, int y) { return std::uint64_t{1} << (x * 8 + y); }
+
+Filter filter_from_flags() {
+    return king_safety_filter == 1 && skip_king_safety == 0 ? Filter::full : Filter::none;
+}
+
+int side_in_check(Gen& g, Side side) {
+    if (g.check_state == CHECK_UNKNOWN)
+        g.check_state = board_in_check(g.board, side);
+    return g.check_state;
+}
+
+// Plays the move on a copy: does it leave the mover's royal piece attacked?
+bool leaves_royal_attacked(const Board* board, int fx, int fy, int tx, int ty, int promotion,
+                           int double_step) {
+    Board copy;
+    board_copy_position(&copy, board);
+    board_make_move(&copy, fx, fy, tx, ty, promotion, double_step);
+    return board_in_check(&copy, board->squares[fx][fy].side) == 0;
+}
+
+// A move that can be judged without a trial: the side has no royal piece, or the position is
+// quiet for it and the move neither moves the royal piece, nor a piece that may be pinned,
+// nor takes en passant (which empties a second square).
+bool surely_legal(const Gen& g, int fx, int fy, int tx) {
+    if (!g.has_royal)
+        return true;  // moves never create a royal piece
+    if (g.check_state == 0)
+        return false;
+    const Square& mover = g.board->squares[fx][fy];
+    if (mover.kind == KIND_KING || (g.pinned & square_bit(fx, fy)) != 0)
+        return false;
+    const Board* b = g.board;
+    return !(mover.kind == KIND_PAWN && b->ep_active == 1 && b->ep_x == tx && b->ep_y == fy);
+}
+
+void push_move(Board* work, int fx, int fy, int tx, int ty, int promotion, int double_step) {
+    MoveSlot* const slot = movepool_alloc();
+    if (slot == nullptr)
+        return;  // a full pool silently drops the move
+    slot->from_x      = static_cast<std::int8_t>(fx);
+    slot->from_y      = static_cast<std::int8_t>(fy);
+    slot->to_x        = static_cast<std::int8_t>(tx);
+    slot->to_y        = static_cast<std::int8_t>(ty);
+    slot->promotion   = static_cast<std::int8_t>(promotion);
+    slot->double_step = static_cast<std::int8_t>(double_step);
+    slot->next        = work->link;
+    work->link        = slot;
+}
+
+void gate(const Gen& g, int fx, int fy, int tx, int ty, int promotion = 0, int double_step = 0) {
+    if (!on_board(fx, fy) || !on_board(tx, ty))
+        return;
+    if (g.filter != Filter::none && !(g.filter == Filter::fast && surely_legal(g, fx, fy, tx)) &&
+        leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step))
+        return;
+    push_move(g.work, fx, fy, tx, ty, promotion, double_step);
+}
+
+void gen_rays(const Gen& g, int x, int y, const Step (&steps)[4], bool single) {
+    const Board* b     = g.board;
+    const Side   mover = b->squares[x][y].side;
+    for (const Step& s : steps) {
+        int tx = x + s.dx;
+        int ty = y + s.dy;
+        while (on_board(tx, ty)) {
+            const Square& target = b->squares[tx][ty];
+            if (target.kind != KIND_EMPTY && target.side == mover)
+                break;  // own piece blocks
+            gate(g, x, y, tx, ty);
+            if (target.kind != KIND_EMPTY || single)
+                break;  // a capture or a single step ends the direction
+            tx += s.dx;
+            ty += s.dy;
+        }
+    }
+}
+
+void gen_jumps(const Gen& g, int x, int y) {
+    const Side mover = g.board->squares[x][y].side;
+    for (const Step& s : KNIGHT_JUMPS)
+        if (board_square_enterable(g.board, mover, x + s.dx, y + s.dy) == 0)
+            gate(g, x, y, x + s.dx, y + s.dy);
+}
+
+void gen_pawn(const Gen& g, int x, int y) {
+    const Board* b           = g.board;
+    const Side   side        = b->squares[x][y].side;
+    const int    d           = side == SIDE_WHITE ? -1 : +1;
+    const int    start_row   = side == SIDE_WHITE ? 6 : 1;
+    const int    last_but_one = side == SIDE_WHITE ? 1 : 6;
+
+    if (board_square_free(b, x, y + d) == 0) {
+        if (y == last_but_one) {
+            for (const int p : PROMOTIONS)
+                gate(g, x, y, x, y + d, p);
+        } else {
+            gate(g, x, y, x, y + d);
+            if (y == start_row && board_square_free(b, x, y + 2 * d) == 0)
+                gate(g, x, y, x, y + 2 * d, 0, 1);
+        }
+    }
+    for (const int t : {x - 1, x + 1}) {
+        if (t < 0 || t > 7)
+            continue;
+        if (board_square_enemy(b, side, t, y + d) == 0) {
+            if (y == last_but_one) {
+                for (const int p : PROMOTIONS)
+                    gate(g, x, y, t, y + d, p);
+            } else {
+                gate(g, x, y, t, y + d);
+            }
+        }
+        // en passant: the pawn beside us has just made its double step
+        if (board_square_enemy(b, side, t, y) == 0 && b->ep_active == 1 && b->ep_x == t &&
+            b->ep_y == y && board_square_enterable(b, side, t, y + d) == 0)
+            gate(g, x, y, t, y + d);
+    }
+}
+
+// Castling: king side first, then queen side, each decided by itself.
+void gen_castling(Gen& g, int x, int y) {
+    if (king_safety_filter != 1 || x != 4)
+        return;
+    const Board* b    = g.board;
+    const Side   side = b->squares[x][y].side;
+    if (side_in_check(g, side) == 0)
+        return;
+    const bool white = side == SIDE_WHITE;
+
+    // The square passed over counts as attacked when the royal piece standing on it would be.
+    auto passed_over_attacked = [&](int px) {
+        Board copy;
+        board_copy_position(&copy, b);
+        board_shift_piece(&copy, x, y, px, y);
+        return board_square_attacked(&copy, px, y) == 0;
+    };
+    auto own_rook = [&](int rx) {
+        return b->squares[rx][y].kind == KIND_ROOK && b->squares[rx][y].side == side;
+    };
+    auto empty = [&](int fx) { return b->squares[fx][y].kind == KIND_EMPTY; };
+
+    const std::uint8_t kingside_lost  = white ? b->white_kingside_lost : b->black_kingside_lost;
+    const std::uint8_t queenside_lost = white ? b->white_queenside_lost : b->black_queenside_lost;
+    if (kingside_lost == 0 && own_rook(7) && empty(5) && empty(6) && !passed_over_attacked(5))
+        gate(g, x, y, 6, y);
+    if (queenside_lost == 0 && own_rook(0) && empty(1) && empty(2) && empty(3) &&
+        !passed_over_attacked(3))
+        gate(g, x, y, 2, y);
+}
+
+void gen_piece(Gen& g, int x, int y) {
+    const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
+    switch (g.board->squares[x][y].kind) {
+    case KIND_PAWN:
+        gen_pawn(g, x, y);
+        break;
+    case KIND_BISHOP:
+        gen_rays(g, x, y, DIAGONAL_STEPS, false);
+        break;
+    case KIND_ROOK:
+        gen_rays(g, x, y, ORTHOGONAL_STEPS, false);
+        break;
+    case KIND_QUEEN:
+        gen_rays(g, x, y, DIAGONAL_STEPS, false);
+        gen_rays(g, x, y, ORTHOGONAL_STEPS, false);
+        break;
+    case KIND_KING:  // the royal piece jumps like a knight in Knightmate
+        if (knightmate) {
+            gen_castling(g, x, y);
+            gen_jumps(g, x, y);
+        } else {
+            gen_rays(g, x, y, DIAGONAL_STEPS, true);
+            gen_rays(g, x, y, ORTHOGONAL_STEPS, true);
+            gen_castling(g, x, y);
+        }
+        break;
+    case KIND_KNIGHT:  // steps like a king in Knightmate, and never castles
+        if (knightmate) {
+            gen_rays(g, x, y, DIAGONAL_STEPS, true);
+            gen_rays(g, x, y, ORTHOGONAL_STEPS, true);
+        } else {
+            gen_jumps(g, x, y);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Marks the own pieces that stand alone between the royal piece and an enemy slider.
+std::uint64_t find_pins(const Board* b, int rx, int ry, Side side) {
+    std::uint64_t pinned = 0;
+    for (int diagonal = 0; diagonal < 2; ++diagonal) {
+        const Step(&steps)[4]  = diagonal == 1 ? DIAGONAL_STEPS : ORTHOGONAL_STEPS;
+        const PieceKind slider = diagonal == 1 ? KIND_BISHOP : KIND_ROOK;
+        for (const Step& s : steps) {
+            std::uint64_t shield = 0;
+            for (int x = rx + s.dx, y = ry + s.dy; on_board(x, y); x += s.dx, y += s.dy) {
+                const Square& sq = b->squares[x][y];
+                if (sq.kind == KIND_EMPTY)
+                    continue;
+                if (sq.side == side) {
+                    if (shield != 0)
+                        break;  // two own pieces: nothing is pinned here
+                    shield = square_bit(x, y);
+                    continue;
+                }
+                if (shield != 0 && (sq.kind == slider || sq.kind == KIND_QUEEN))
+                    pinned |= shield;
+                break;
+            }
+        }
+    }
+    return pinned;
+}
+
+// Generates every piece of side in board order; the position is copied once, as every
+// per-piece copy would leave the same position in the work record.
+void gen_side(Gen& g, int side) {
+    bool copied = false;
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) {
+            const Square& sq = g.board->squares[x][y];
+            if (sq.kind == KIND_EMPTY || sq.side != side)
+                continue;
+            if (!copied) {
+                board_copy_position(g.work, g.board);
+                copied = true;
+            }
+            gen_piece(g, x, y);
+        }
+}
+
+}  // namespace
+
+void movegen_piece(Board* work, const Board* board, int x, int y) {
+    board_copy_position(work, board);
+    Gen g{work, board, filter_from_flags()};
+    gen_piece(g, x, y);
+}
+
+void movegen_legal(Board* work, const Board* board, int side) {
+    Gen g{work, board, filter_from_flags()};
+    if (g.filter == Filter::full) {
+        g.filter = Filter::fast;
+        int rx   = 0;
+        int ry   = 0;
+        g.has_royal = board_find_royal(board, side, &rx, &ry) == 0;
+        if (g.has_royal) {
+            g.check_state = board_attacked_by(board, rx, ry, board_other_side(side));
+            g.pinned      = find_pins(board, rx, ry, static_cast<Side>(side));
+        } else {
+            g.check_state = -1;
+        }
+    }
+    gen_side(g, side);
+    skip_king_safety = 0;
+}
+
+void movegen_all(Board* work, const Board* board, int side) {
+    skip_king_safety = 1;
+    Gen g{work, board, Filter::none};
+    gen_side(g, side);
+    skip_king_safety = 0;
+}
+
+void movegen_add(Board* work, const Board* board, int fx, int fy, int tx, int ty, int promotion,
+                 int double_step) {
+    gate(Gen{work, board, filter_from_flags()}, fx, fy, tx, ty, promotion, double_step);
+}
+
+void movegen_rays(Board* work, const Board* board, int x, int y, int diagonal, int single) {
+    const Gen g{work, board, filter_from_flags()};
+    gen_rays(g, x, y, diagonal == 1 ? DIAGONAL_STEPS : ORTHOGONAL_STEPS, single == 1);
+}

@@ -1,0 +1,64 @@
+// search/movepool.cpp - the fixed pool of move slots.
+#include "search/movepool.h"
+
+#include <cstdlib>
+
+#include "rules/board.h"
+
+MoveSlot*    movepool_slots     = nullptr;
+std::int32_t movepool_cursor    = -1;
+std::int32_t movepool_used      = 0;
+std::int32_t movepool_peak_mark = 0;
+
+int movepool_init() {
+    // One block for the whole run; calloc gives the zero fill.
+    movepool_slots = static_cast<MoveSlot*>(std::calloc(MOVEPOOL_SIZE, sizeof(MoveSlot)));
+    return movepool_slots != nullptr ? 0 : -1;
+}
+
+MoveSlot* movepool_alloc() {
+    int i = movepool_cursor < 0 ? 0 : movepool_cursor;
+    // The search for a free slot never wraps around to slot 0.
+    while (i < MOVEPOOL_SIZE && movepool_slots[i].in_use != 0)
+        ++i;
+    if (i >= MOVEPOOL_SIZE)
+        return nullptr;
+
+    MoveSlot* slot = &movepool_slots[i];
+    ++movepool_used;
+    if (movepool_used >= movepool_peak_mark)
+        movepool_peak_mark = movepool_used + 1;
+    slot->in_use = 1;
+    slot->self   = slot;
+    slot->index  = static_cast<std::uint32_t>(i);
+    if (i < MOVEPOOL_SIZE - 1 && movepool_slots[i + 1].in_use == 0)
+        movepool_cursor = i + 1;
+    return slot;
+}
+
+void movepool_free(MoveSlot* slot) {
+    if (slot->self != slot || slot->self->in_use != 1)
+        return;
+    slot->in_use = 0;
+    --movepool_used;
+    if (movepool_cursor > static_cast<std::int32_t>(slot->index))
+        movepool_cursor = static_cast<std::int32_t>(slot->index);
+}
+
+void movepool_free_list(Board* board) {
+    while (board->link != nullptr) {
+        MoveSlot* const next = board->link->next;
+        movepool_free(board->link);
+        board->link = next;
+    }
+}
+
+void movepool_reset() {
+    for (int i = 0; i < MOVEPOOL_SIZE; ++i)
+        movepool_slots[i].in_use = 0;
+    movepool_cursor = 0;
+}
+
+void movepool_reset_peak() { movepool_peak_mark = 0; }
+
+int movepool_peak() { return movepool_peak_mark; }

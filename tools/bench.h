@@ -1,0 +1,5 @@
+// tools/bench.h - the commands of quorvanel-bench.
+#pragma once
+
+// quorvanel-bench perft [--variant normal|knightmate] [--fen FEN] DEPTH [--divide]
+int bench_perft_main(int argc, char** argv);

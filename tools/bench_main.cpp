@@ -1,0 +1,13 @@
+// tools/bench_main.cpp - quorvanel-bench: perft and search benchmarks.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/bench.h"
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "perft") == 0)
+        return bench_perft_main(argc - 2, argv + 2);
+    std::fprintf(stderr, "usage: quorvanel-bench perft [--variant normal|knightmate] [--fen FEN] "
+                         "DEPTH [--divide]\n");
+    return 2;
+}

@@ -1,0 +1,122 @@
+// tools/fen.cpp - Forsyth-Edwards notation reader.
+#include "tools/fen.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "rules/board.h"
+
+namespace {
+
+int piece_kind(char letter, int variant) {
+    switch (letter) {
+    case 'k': return KIND_KING;
+    case 'q': return KIND_QUEEN;
+    case 'r': return KIND_ROOK;
+    case 'b': return KIND_BISHOP;
+    case 'p': return KIND_PAWN;
+    case 'n': return variant == VARIANT_KNIGHTMATE ? -1 : KIND_KNIGHT;
+    case 'm': return variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : -1;
+    default: return -1;
+    }
+}
+
+// Splits off the next blank-separated field of *text into field; false when none is left.
+bool next_field(const char** text, char (&field)[100]) {
+    const char* s = *text;
+    while (*s == ' ' || *s == '\t')
+        ++s;
+    std::size_t n = 0;
+    while (s[n] != '\0' && s[n] != ' ' && s[n] != '\t')
+        ++n;
+    if (n == 0 || n >= sizeof field)
+        return false;
+    std::memcpy(field, s, n);
+    field[n] = '\0';
+    *text    = s + n;
+    return true;
+}
+
+int fail(char (&error)[FEN_ERROR_MAX], const char* what, const char* detail) {
+    std::snprintf(error, sizeof error, "%s: '%.60s'", what, detail);
+    return -1;
+}
+
+bool read_placement(const char* placement, int variant, Board* board) {
+    int x = 0;
+    int y = 0;
+    for (const char* c = placement; *c != '\0'; ++c) {
+        if (*c == '/') {
+            if (x != 8 || y == 7)
+                return false;
+            x = 0;
+            ++y;
+        } else if (*c >= '1' && *c <= '8') {
+            x += *c - '0';
+            if (x > 8)
+                return false;
+        } else {
+            const bool white = *c >= 'A' && *c <= 'Z';
+            const int  kind  = piece_kind(white ? static_cast<char>(*c - 'A' + 'a') : *c, variant);
+            if (kind < 0 || x > 7)
+                return false;
+            board->squares[x][y] = Square{white ? SIDE_WHITE : SIDE_BLACK,
+                                          static_cast<PieceKind>(kind), 0};
+            ++x;
+        }
+    }
+    return x == 8 && y == 7;
+}
+
+bool read_castling(const char* field, Board* board) {
+    board->white_kingside_lost = board->white_queenside_lost = 1;
+    board->black_kingside_lost = board->black_queenside_lost = 1;
+    if (std::strcmp(field, "-") == 0)
+        return true;
+    for (const char* c = field; *c != '\0'; ++c) {
+        switch (*c) {
+        case 'K': board->white_kingside_lost = 0; break;
+        case 'Q': board->white_queenside_lost = 0; break;
+        case 'k': board->black_kingside_lost = 0; break;
+        case 'q': board->black_queenside_lost = 0; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+// The target square is the one passed over; the marker names the pawn beyond it.
+bool read_en_passant(const char* field, int side, Board* board) {
+    if (std::strcmp(field, "-") == 0)
+        return true;
+    if (std::strlen(field) != 2 || field[0] < 'a' || field[0] > 'h')
+        return false;
+    const char rank = side == SIDE_WHITE ? '6' : '3';
+    if (field[1] != rank)
+        return false;
+    board->ep_x      = static_cast<std::int8_t>(field[0] - 'a');
+    board->ep_y      = static_cast<std::int8_t>(side == SIDE_WHITE ? 3 : 4);
+    board->ep_active = 1;
+    return true;
+}
+
+}  // namespace
+
+int fen_read(const char* text, int variant, Board* board, int* side,
+             char (&error)[FEN_ERROR_MAX]) {
+    Board result{};
+    char  field[100];
+    if (!next_field(&text, field) || !read_placement(field, variant, &result))
+        return fail(error, "bad piece placement", field);
+    if (!next_field(&text, field) || (std::strcmp(field, "w") != 0 && std::strcmp(field, "b") != 0))
+        return fail(error, "bad side to move", field);
+    const int to_move = field[0] == 'w' ? SIDE_WHITE : SIDE_BLACK;
+    if (next_field(&text, field) && !read_castling(field, &result))
+        return fail(error, "bad castling field", field);
+    if (next_field(&text, field) && !read_en_passant(field, to_move, &result))
+        return fail(error, "bad en-passant field", field);
+
+    board_copy_position(board, &result);
+    *side = to_move;
+    return 0;
+}
