@@ -1,8 +1,37 @@
 // protocol/dispatch.h - the command dispatcher and the engine's modes.
 #pragma once
 
-extern int post_thinking;  // 1 after "post": thinking lines are sent
+#include "rules/board.h"
+
+// Result codes of dispatch_command.
+inline constexpr int DISPATCH_GO_ON     = 0;
+inline constexpr int DISPATCH_END       = -1;  // end the engine
+inline constexpr int DISPATCH_MOVE_NOW  = -2;  // searching only: stop and play the best move
+inline constexpr int DISPATCH_NEW_GAME  = -3;  // searching only: "new" arrived
+inline constexpr int DISPATCH_WORD_MAX  = 49;  // characters of a command word
+inline constexpr int DISPATCH_REPLY_MAX = 398;
+
+extern int  protocol_state;      // 0 no "xboard" yet; 1 "xboard"; 2 "protover" and features sent
+extern int  colors_accepted;     // 1 after "accepted colors"
+extern int  usermove_accepted;   // 1 after "accepted usermove"
+extern int  negotiation_closed;  // 1 once game traffic began: "accepted"/"rejected" refused
+extern int  post_thinking;       // 1 after "post": thinking lines are sent
+extern int  edit_mode;           // 1 between "edit" and "."
+extern Side edit_side;           // side of pieces placed in edit mode; toggled by "c"
+extern int  greeting_sent;       // 1 once the opponent has been greeted in this game
+extern int  new_game_pending;    // 1 while a search ends because "new" arrived during it
+
+// The feature list announced after "feature " and printed by -v.
+extern const char feature_list[];
 
 // Handles one input line. 0 go on; -1 end the engine; inside a search (searching 1) also
 // -2 stop and play the best move found, -3 "new" arrived.
 int dispatch_command(char* line, int searching);
+// Lower-cases word in place and sends "Error (command not legal now): %s" with it.
+void report_not_legal_now(char* word);
+// Places a piece on game_board; placements off the board are ignored.
+void edit_put_piece(int x, int y, PieceKind kind, Side side);
+// Empties the position part of game_board: no pieces, castling bytes 0, no en-passant marker.
+void edit_clear_board();
+// 0 when a and b are equal with ASCII letters compared without case; -1 otherwise.
+[[nodiscard]] int dispatch_equals_nocase(const char* a, const char* b);
