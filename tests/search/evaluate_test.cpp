@@ -1,0 +1,193 @@
+// Static evaluation: the documented scores, and bit-identical floats in the fixed order of additions.
+#include "search/evaluate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "rules/board.h"
+#include "tools/fen.h"
+
+namespace {
+
+Board board_from_fen(const char* fen, int variant) {
+    Board board{};
+    int   side = 0;
+    char  error[FEN_ERROR_MAX];
+    EXPECT_EQ(fen_read(fen, variant, &board, &side, error), 0) << error;
+    return board;
+}
+
+class Evaluation : public ::testing::Test {
+protected:
+    void TearDown() override { game_variant = VARIANT_NORMAL; }
+};
+
+struct EvalCase {
+    const char* name;
+    const char* fen;
+    int         variant;
+    float       white;  // score for White
+    float       black;  // score for Black
+};
+
+TEST_F(Evaluation, DocumentedScores) {
+    // clang-format off
+    const EvalCase cases[] = {
+        {"start position: only the pair bonuses",
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 1, 0.45f, 0.45f},
+        {"e2e4 breaks the e-pawn's two side-by-side terms",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b", 1, 0.25f, 0.65f},
+        {"Nf3 develops a knight",
+         "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b", 1, 0.7f, 0.2f},
+        {"Knightmate: the kind-7 piece gets no development bonus",
+         "rmbqkbmr/pppppppp/8/8/8/5M2/PPPPPPPP/RMBQKB1R b", 2, 0.45f, 0.45f},
+        {"empty board", "8/8/8/8/8/8/8/8 w", 1, 0.0f, 0.0f},
+        {"white king g1 sheltered, black king d8 central",
+         "3k4/8/8/8/8/8/8/6K1 w", 1, 0.2f, -0.2f},
+        {"white king on a2 is still on its home rows",
+         "4k3/8/8/8/8/8/K7/8 w", 1, 0.2f, -0.2f},
+        {"white king e3 out of its home rows",
+         "4k3/8/8/8/8/4K3/8/8 w", 1, -0.3f, 0.3f},
+        {"black king g8 sheltered",
+         "6k1/8/8/8/8/8/8/4K3 w", 1, -0.2f, 0.2f},
+        {"black king b7 still on its home rows",
+         "8/1k6/8/8/8/8/8/4K3 w", 1, -0.2f, 0.2f},
+        {"black king b6 out of its home rows",
+         "8/8/1k6/8/8/8/8/4K3 w", 1, 0.3f, -0.3f},
+        {"three pawns on a file: 3.0 material, -1.0 doubled",
+         "4k3/8/8/4P3/4P3/4P3/8/4K3 w", 1, 2.0f, -2.0f},
+        {"pawns e4 f3 one row apart",
+         "4k3/8/8/8/4P3/5P2/8/4K3 w", 1, 2.4f, -2.4f},
+        {"pawns e4 f4 side by side",
+         "4k3/8/8/8/4PP2/8/8/4K3 w", 1, 2.1f, -2.1f},
+        {"pawns e4 f2 too far apart",
+         "4k3/8/8/8/4P3/8/5P2/4K3 w", 1, 2.0f, -2.0f},
+        {"only the e-pawn nearest rank 1 meets the f-pawn",
+         "4k3/8/4P3/8/8/4PP2/8/4K3 w", 1, 2.6f, -2.6f},
+        {"black pawns d5 e6 one row apart",
+         "4k3/8/4p3/3p4/8/8/8/4K3 w", 1, -2.4f, 2.4f},
+        {"two bishops earn the pair bonus",
+         "4k3/8/8/8/8/8/8/1BB1K3 w", 1, 6.65f, -6.4f},
+        {"three bishops earn nothing",
+         "4k3/8/8/8/8/8/8/1BBBK3 w", 1, 9.6f, -9.6f},
+        {"one rook on its back row",
+         "4k3/8/8/8/8/8/8/R3K3 w", 1, 5.0f, -5.0f},
+        {"a rook off its back row",
+         "4k3/8/8/8/8/8/R7/4K3 w", 1, 5.15f, -5.15f},
+        {"two rooks earn the pair bonus",
+         "4k3/8/8/8/8/8/8/R3K2R w", 1, 10.2f, -10.0f},
+        {"black knight off its back row, black queen",
+         "3qk3/8/2n5/8/8/8/8/4K3 w", 1, -13.55f, 13.55f},
+    };
+    // clang-format on
+    for (const EvalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Board board = board_from_fen(c.fen, c.variant);
+        game_variant      = c.variant;
+        EXPECT_FLOAT_EQ(evaluate_position(&board, SIDE_WHITE), c.white);
+        EXPECT_FLOAT_EQ(evaluate_position(&board, SIDE_BLACK), c.black);
+    }
+}
+
+TEST_F(Evaluation, CountPiecesMatchesSideAndKind) {
+    const Board board = board_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w", 1);
+    EXPECT_EQ(count_pieces(&board, SIDE_WHITE, KIND_PAWN), 8);
+    EXPECT_EQ(count_pieces(&board, SIDE_WHITE, KIND_QUEEN), 0);
+    EXPECT_EQ(count_pieces(&board, SIDE_BLACK, KIND_QUEEN), 1);
+    EXPECT_EQ(count_pieces(&board, SIDE_BLACK, KIND_BISHOP), 2);
+    EXPECT_EQ(count_pieces(&board, SIDE_NONE, KIND_EMPTY), 33);
+}
+
+// The evaluation written out term by term, one square at a time, with the two counting
+// passes: the engine's single pass must give the very same float bits.
+float reference_evaluation(const Board* board, int side) {
+    float score = 0.0f;
+    int   pawn_row[3][8];
+    std::memset(pawn_row, -1, sizeof pawn_row);
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) {
+            const int   s     = board->squares[x][y].side;
+            const int   k     = board->squares[x][y].kind;
+            const float sign  = s == side ? 1.0f : -1.0f;
+            const bool  white = s == SIDE_WHITE;
+            const bool  black = s == SIDE_BLACK;
+            float       place = 0.0f;
+            if (k == KIND_ROOK && ((white && y != 7) || (black && y != 0)))
+                place = 0.15f;
+            if (k == KIND_KNIGHT && ((white && y != 7) || (black && y != 0)) && game_variant != 2)
+                place = 0.25f;
+            if (k == KIND_KING)
+                place = ((white && y <= 5) || (black && y >= 2)) ? -0.3f
+                        : (x == 3 || x == 4)                     ? 0.0f
+                                                                 : 0.2f;
+            score += sign * place;
+            if (k == KIND_QUEEN)
+                score += sign * 10.0f;
+            if (k == KIND_ROOK)
+                score += sign * 5.0f;
+            if (k == KIND_BISHOP)
+                score += sign * 3.2f;
+            if (k == KIND_KNIGHT)
+                score += sign * 3.3f;
+            if (k == KIND_PAWN) {
+                score += sign;
+                if (pawn_row[s][x] != -1)
+                    score += sign * -0.5f;
+                pawn_row[s][x] = y;
+            }
+        }
+    }
+    for (int x = 0; x < 7; ++x) {
+        for (int s = 1; s <= 2; ++s) {
+            const int a = pawn_row[s][x];
+            const int b = pawn_row[s][x + 1];
+            if (a == -1 || b == -1)
+                continue;
+            if (a == b)
+                score += s == side ? 0.1f : -0.1f;
+            if (a == b + 1 || a == b - 1)
+                score += s == side ? 0.4f : -0.4f;
+        }
+    }
+    if (count_pieces(board, side, KIND_BISHOP) == 2)
+        score += 0.25f;
+    if (count_pieces(board, side, KIND_ROOK) == 2)
+        score += 0.2f;
+    return score;
+}
+
+std::uint32_t float_bits(float f) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+TEST_F(Evaluation, SinglePassGivesTheSameBitsAsTheTermByTermSum) {
+    // Crowded random boards: many pawns per file, several bishops and rooks, kings anywhere.
+    const PieceKind kinds[] = {KIND_QUEEN, KIND_KING, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT,
+                               KIND_PAWN, KIND_PAWN, KIND_PAWN};
+    std::uint32_t   state   = 12345;
+    auto            next    = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % static_cast<std::uint32_t>(n));
+    };
+    for (int round = 0; round < 2000; ++round) {
+        Board board{};
+        const int pieces = 1 + next(40);
+        for (int i = 0; i < pieces; ++i) {
+            Square& square = board.squares[next(8)][next(8)];
+            square.kind    = kinds[next(8)];
+            square.side    = static_cast<Side>(1 + next(2));
+        }
+        game_variant = 1 + round % 2;
+        for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(float_bits(evaluate_position(&board, side)),
+                      float_bits(reference_evaluation(&board, side)));
+        }
+    }
+}
+
+}  // namespace
