@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(ExecutableDirectory, PathBecomesItsDirectoryWithSeparator) {
@@ -68,7 +70,7 @@ protected:
     void SetUp() override {
         std::memcpy(saved_, exe_directory, sizeof saved_);
         dir_ = std::filesystem::temp_directory_path() /
-               ("quorvanel_log_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ("quorvanel_log_" + std::to_string(getpid()) +
                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
         std::snprintf(exe_directory, sizeof exe_directory, "%s/", dir_.c_str());

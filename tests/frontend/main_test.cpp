@@ -1,0 +1,145 @@
+// The engine program started as a front end starts it: options, exit status, start-up
+// texts and the log's opening and closing lines. Each run uses its own copy of the
+// program in a fresh folder, because the log is written beside the executable.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "protocol/dispatch.h"
+
+namespace {
+
+const std::string BANNER = "Quorvanel Chess Machine - a chess engine for CECP v2 front ends\n";
+const std::string HUMAN_LINES =
+    "Ok, if you're a human you probably got a problem now. There's no suitable, easy-to-use "
+    "human interface.\n"
+    "Try to use this engine with winboard/xboard or other chess GUI applications that support "
+    "the Chess Engine\n"
+    "Communication Protocol in Version 2 or newer.\n\n";
+const std::string EARLIER_LOG = "an earlier run's log\n";
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class EngineProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               (std::string("quorvanel_main_") + std::to_string(getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        std::filesystem::copy_file(QUORVANEL_BIN, dir_ / "quorvanel");
+        std::ofstream(dir_ / "chesslog.txt") << EARLIER_LOG;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Runs the program with the arguments (shell words) and the input text; returns the
+    // exit status and keeps the console output in out_.
+    int run(const std::string& args, const std::string& input) {
+        std::ofstream(dir_ / "input.txt") << input;
+        const std::string command = "cd '" + dir_.string() + "' && ./quorvanel " + args +
+                                    " < input.txt > output.txt 2>&1";
+        const int status = std::system(command.c_str());
+        out_ = read_file(dir_ / "output.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+    }
+    std::string log() const { return read_file(dir_ / "chesslog.txt"); }
+
+    std::filesystem::path dir_;
+    std::string out_;
+};
+
+constexpr int FAILED_STATUS = 255;  // -1 as an exit status
+
+TEST_F(EngineProgram, OptionsThatEndTheProgramLeaveTheLogAlone) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* console_start;  // after the banner block, or the whole error text
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"-sv",     0,             "Version 0.9f Build 30 (MS Windows)\n"},
+        {"-s -v",   0,             "Version 0.9f Build 30 (MS Windows)\n"},
+        {"-vx",     0,             "Version 0.9f Build 30 (MS Windows)\n"},
+        {"-h -x",   0,             "Usage Instructions:\n-------------------\n"},
+        {"-c",      0,             "Quorvanel changelog:\n\n* 0.9f\n"},
+        {"-xv",     FAILED_STATUS, "Error: Invalid option char: 'x'\n"},
+        {"-S",      FAILED_STATUS, "Error: Invalid option char: 'S'\n"},
+        {"-s x",    FAILED_STATUS, "Error: Invalid argument: \"x\"\n"},
+        {"''",      FAILED_STATUS, "Error: Invalid argument: \"\"\n"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args, "quit\n"), c.status);
+        if (c.status == 0) {
+            ASSERT_EQ(out_.rfind(BANNER, 0), 0u) << out_;
+            const std::size_t block_end = out_.find("\n\n") + 2;  // the notice ends in an empty line
+            EXPECT_EQ(out_.substr(block_end).rfind(c.console_start, 0), 0u) << out_;
+        } else {
+            EXPECT_EQ(out_, c.console_start);
+        }
+        EXPECT_EQ(log(), EARLIER_LOG);
+    }
+}
+
+TEST_F(EngineProgram, VersionPrintsTheFeatureList) {
+    EXPECT_EQ(run("-v", ""), 0);
+    const std::string tail = std::string("Version 0.9f Build 30 (MS Windows)\n") +
+                             "Supported Chess Engine Communication Protocol featureset:\n  " +
+                             feature_list + "\n";
+    ASSERT_GE(out_.size(), tail.size());
+    EXPECT_EQ(out_.substr(out_.size() - tail.size()), tail);
+}
+
+TEST_F(EngineProgram, ChangelogAndUsageEndAsDesigned) {
+    EXPECT_EQ(run("-c", ""), 0);
+    EXPECT_EQ(out_.substr(out_.size() - 2), "\n\n");  // the changelog is followed by an empty line
+    EXPECT_EQ(run("-h", ""), 0);
+    const std::string last = "     -c   Print out a comprehensive changelog and quit\n";
+    EXPECT_EQ(out_.substr(out_.size() - last.size()), last);
+}
+
+TEST_F(EngineProgram, QuietStartThenEndOfInput) {
+    EXPECT_EQ(run("-s", ""), 0);
+    EXPECT_EQ(out_, "Error: stdin lost\n");
+    const std::string opening = BANNER + "Version 0.9f Build 30\nInitializing socket system...\n";
+    const std::string text = log();
+    ASSERT_EQ(text.rfind(opening, 0), 0u) << text;
+    const std::string rest = text.substr(opening.size());
+    EXPECT_EQ(rest.rfind("Engine Shutdown on ", 0), 0u) << rest;
+    EXPECT_EQ(rest.find('\n'), rest.size() - 1) << "one shutdown line, no trailing blanks";
+    EXPECT_NE(rest[rest.size() - 2], ' ');
+}
+
+TEST_F(EngineProgram, NormalStartShowsTheTextsForAPersonThenQuits) {
+    EXPECT_EQ(run("-", "xboard\nquit\n"), 0);
+    // The banner, its notice and an empty line, then the lines for a person; "xboard"
+    // and "quit" answer nothing.
+    EXPECT_EQ(out_.rfind(BANNER, 0), 0u) << out_;
+    ASSERT_GT(out_.size(), HUMAN_LINES.size());
+    EXPECT_EQ(out_.substr(out_.size() - HUMAN_LINES.size()), HUMAN_LINES) << out_;
+    EXPECT_EQ(out_.find("\n\n"), out_.size() - HUMAN_LINES.size() - 2) << out_;
+    const std::string text = log();
+    const std::size_t termination = text.find("\nTermination request at: ");
+    const std::size_t shutdown = text.find("\nEngine Shutdown on ");
+    ASSERT_NE(termination, std::string::npos) << text;
+    ASSERT_NE(shutdown, std::string::npos) << text;
+    EXPECT_LT(termination, shutdown);
+    EXPECT_NE(text.find("stdin: xboard\n\nstdin: quit\n\n"), std::string::npos) << text;
+}
+
+}  // namespace
