@@ -68,7 +68,10 @@ void input_reader_thread(void* raw) {
                 ch.ring[(ch.head + ch.count) % RING_SIZE] = block[done++];
                 ++ch.count;
             }
+            // Wake the poller without the lock held, so it need not wait for it.
+            hold.unlock();
             ch.arrived.notify_all();
+            hold.lock();
         }
     }
     const std::lock_guard<std::mutex> hold(ch.lock);

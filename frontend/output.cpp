@@ -52,18 +52,13 @@ void exe_directory_init() {
 void log_start() {
     char path[LOG_ENTRY_MAX + 1];
     log_path(path);
-    std::FILE* file = std::fopen(path, "w");
-    if (file != nullptr) std::fclose(file);
+    (void)platform_file_empty(path);  // no log is no reason to stop
 }
 
 void log_write_line(const char* text) {
     char path[LOG_ENTRY_MAX + 1];
     log_path(path);
-    std::FILE* file = std::fopen(path, "a");
-    if (file == nullptr) return;
-    std::fwrite(text, 1, std::strlen(text), file);
-    std::fwrite("\n", 1, 1, file);
-    std::fclose(file);
+    (void)platform_file_append_line(path, text);
 }
 
 void gui_send_line(const char* text) {

@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include <cstring>
+
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -112,6 +116,24 @@ int platform_thread_start(void (*body)(void*), void* arg) {
         delete start;
         return -1;
     }
+    return 0;
+}
+
+int platform_file_empty(const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    close(fd);
+    return 0;
+}
+
+int platform_file_append_line(const char* path, const char* text) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    char line_end[] = "\n";
+    iovec parts[2] = {{const_cast<char*>(text), std::strlen(text)}, {line_end, 1}};
+    // One write keeps the entry whole; a failed write is ignored like any log error.
+    (void)!writev(fd, parts, 2);
+    close(fd);
     return 0;
 }
 

@@ -31,6 +31,11 @@ void platform_sleep_ms(int ms);
 [[nodiscard]] int platform_console_init();
 // Starts a detached thread running body(arg): 0, or -1 when it cannot be started.
 [[nodiscard]] int platform_thread_start(void (*body)(void*), void* arg);
+// Creates or empties the file at path: 0, or -1 when it cannot be opened.
+int platform_file_empty(const char* path);
+// Appends text and a line end to the file at path (created when missing) with one open,
+// one write and one close: 0, or -1 when it cannot be opened.
+int platform_file_append_line(const char* path, const char* text);
 // File descriptor of standard input.
 inline constexpr int PLATFORM_STDIN_FD = 0;
 // Blocking read of up to size bytes from fd: the count read, 0 at end of input, -1 on error.
