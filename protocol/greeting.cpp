@@ -69,13 +69,15 @@ constexpr const char* closings[] = {
 
 template <typename T, int N> constexpr int count_of(T (&)[N]) { return N; }
 
-// A pick from 1 to n, each covering a run of about 32768 / n values of rand.
-int random_pick(int n) {
-    const float scaled = static_cast<float>(platform_rand()) * static_cast<float>(n);
-    return static_cast<int>(static_cast<double>(scaled) * (1.0 / 32768.0)) + 1;
-}
+int random_pick(int n) { return greeting_pick(platform_rand(), n); }
 
 }  // namespace
+
+int greeting_pick(int r, int n) {
+    // Each pick covers a run of about 32768 / n values of r.
+    const float scaled = static_cast<float>(r) * static_cast<float>(n);
+    return static_cast<int>(static_cast<double>(scaled) * (1.0 / 32768.0)) + 1;
+}
 
 char* greeting_compose(const char* opponent) {
     const int form = random_pick(count_of(greeting_forms));
@@ -95,14 +97,18 @@ char* greeting_compose(const char* opponent) {
     return greeting_buffer;
 }
 
-char* time_of_day_text() {
-    int hour   = 0;
-    int minute = 0;
-    int second = 0;
-    platform_local_hms(platform_time_seconds(), &hour, &minute, &second);
+char* time_of_day_format(int hour, int minute, int second) {
     // The hour stays on the 24-hour clock; AM covers 1 to 12 only.
     const char* half = hour >= 1 && hour <= 12 ? "AM" : "PM";
     std::snprintf(time_of_day_buffer, sizeof time_of_day_buffer, "%d:%02d:%02d %s", hour, minute,
                   second, half);
     return time_of_day_buffer;
+}
+
+char* time_of_day_text() {
+    int hour   = 0;
+    int minute = 0;
+    int second = 0;
+    platform_local_hms(platform_time_seconds(), &hour, &minute, &second);
+    return time_of_day_format(hour, minute, second);
 }
