@@ -4,6 +4,7 @@
 // poller never waits longer than it asked to.
 #include "frontend/input.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -30,6 +31,9 @@ struct Channel {
     bool                    reader_running = false;  // a reader thread exists
     bool                    closing = false;         // the reader is to stop (tests)
     int                     fd = PLATFORM_STDIN_FD;
+    // Set whenever the ring holds bytes or the input has ended, so that the search's
+    // polls can see that nothing came without taking the lock.
+    std::atomic<bool>       news{false};
 };
 
 // Never destroyed: a reader may still be blocked in its read when the process ends.
@@ -68,6 +72,7 @@ void input_reader_thread(void* raw) {
                 ch.ring[(ch.head + ch.count) % RING_SIZE] = block[done++];
                 ++ch.count;
             }
+            ch.news.store(true, std::memory_order_release);
             // Wake the poller without the lock held, so it need not wait for it.
             hold.unlock();
             ch.arrived.notify_all();
@@ -77,6 +82,7 @@ void input_reader_thread(void* raw) {
     const std::lock_guard<std::mutex> hold(ch.lock);
     ch.ended = true;
     ch.reader_running = false;
+    ch.news.store(true, std::memory_order_release);
     ch.arrived.notify_all();
 }
 
@@ -91,6 +97,7 @@ void start_reader(Channel& ch) {
     const std::lock_guard<std::mutex> hold(ch.lock);
     ch.reader_running = false;
     ch.ended = true;
+    ch.news.store(true, std::memory_order_release);
 }
 
 // Takes bytes from the ring (lock held) until a line is complete; then input_line holds
@@ -118,6 +125,7 @@ bool take_line(Channel& ch) {
         }
     }
     if (ch.count < before) ch.drained.notify_all();
+    ch.news.store(ch.count > 0 || ch.ended, std::memory_order_relaxed);
     return complete;
 }
 
@@ -131,6 +139,7 @@ int input_channel_init() {
 int input_poll_line(char** out, int wait) {
     Channel& ch = channel();
     if (!reader_started) start_reader(ch);
+    if (wait == 0 && !ch.news.load(std::memory_order_acquire)) return -1;
     const auto deadline = std::chrono::steady_clock::now() + IDLE_WAIT;
     std::unique_lock<std::mutex> hold(ch.lock);
     for (;;) {
@@ -157,6 +166,7 @@ void input_channel_use_fd(int fd) {
     ch.ended = false;
     ch.closing = false;
     ch.fd = fd;
+    ch.news.store(false, std::memory_order_relaxed);
     queue_len = 0;
     input_queue[0] = '\0';
     input_line[0] = '\0';

@@ -42,8 +42,9 @@ protected:
         write_fd_ = -1;
     }
     // Writes text from another thread (it may exceed the pipe's capacity), ends the
-    // input, and collects every line handed out until the poll reports the end.
-    std::vector<std::string> lines_of(const std::string& text) {
+    // input, and collects every line handed out until the poll reports the end. With
+    // wait 0 the polls are those of the search, which never wait.
+    std::vector<std::string> lines_of(const std::string& text, int wait = 1) {
         std::thread writer([this, &text] {
             write_text(text);
             close_writer();
@@ -51,8 +52,9 @@ protected:
         std::vector<std::string> lines;
         char* line = nullptr;
         int result;
-        while ((result = input_poll_line(&line, 1)) != 0) {
+        while ((result = input_poll_line(&line, wait)) != 0) {
             if (result == 1) lines.emplace_back(line);
+            if (result == -1 && wait == 0) platform_sleep_ms(1);
         }
         writer.join();
         EXPECT_EQ(input_poll_line(&line, 0), 0) << "the end of input is reported again";
@@ -86,6 +88,16 @@ TEST_F(InputChannel, BurstLosesNoLineAndKeepsTheOrder) {
         expected.push_back(line);
     }
     EXPECT_EQ(lines_of(text), expected);
+}
+
+TEST_F(InputChannel, PollsThatNeverWaitSeeEveryLine) {
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5000; ++i) {
+        expected.push_back("time " + std::to_string(i));
+        text += expected.back() + "\n";
+    }
+    EXPECT_EQ(lines_of(text, 0), expected);
 }
 
 TEST_F(InputChannel, NothingYetThenLineThenEnd) {
