@@ -1,0 +1,98 @@
+// Perft: leaf counts of the legal move tree, the main correctness net of the rules.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "rules/board.h"
+#include "search/movepool.h"
+#include "support/rules_env.h"
+#include "tools/fen.h"
+#include "tools/perft.h"
+
+namespace {
+
+struct PerftCase {
+    int           variant;
+    const char*   fen;
+    int           depth;
+    std::uint64_t leaves;
+};
+
+// Normal chess: the published counts of the usual engine-testing positions (checked here against
+// Stockfish 15.1's "go perft"). Knightmate: counts from Fairy-Stockfish 11.1 (Debian
+// fairy-stockfish, UCI_Variant knightmate, "go perft N"), frozen after review.
+// clang-format off
+constexpr PerftCase CASES[] = {
+    {VARIANT_NORMAL, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609},
+    {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1, 48},
+    {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 2, 2039},
+    {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 3, 97862},
+    {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 4, 4085603},
+    {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - - 0 1", 5, 970511},
+    {VARIANT_NORMAL, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333},
+    {VARIANT_NORMAL, "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 4, 422333},
+    {VARIANT_NORMAL, "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487},
+    {VARIANT_NORMAL, "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594},
+    {VARIANT_KNIGHTMATE, "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq - 0 1", 5, 3249033},
+    {VARIANT_KNIGHTMATE, "r1bqkb1r/pppp1ppp/2m2m2/4p3/4P3/2M2M2/PPPP1PPP/R1BQKB1R w KQkq - 4 4", 4, 768608},
+    {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq - 0 8", 4, 1998463},
+    {VARIANT_KNIGHTMATE, "r2qk2r/pb1p1ppp/1pm1pm2/2p5/2P1P3/2MB1M2/PP1P1PPP/R2QK2R b KQkq - 1 7", 4, 1234438},
+    {VARIANT_KNIGHTMATE, "rmbqkbmr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RMBQKBMR w KQkq f6 0 4", 4, 258816},
+    {VARIANT_KNIGHTMATE, "4k3/1P4P1/8/8/8/8/1p4p1/4K3 w - - 0 1", 5, 203592},
+    {VARIANT_KNIGHTMATE, "8/8/8/3k4/8/2M5/4P3/4K3 w - - 0 1", 6, 378277},
+};
+// clang-format on
+
+TEST(Perft, KnownCounts) {
+    for (const PerftCase& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.fen << " depth " << c.depth);
+        Board board{};
+        int   side = 0;
+        char  error[FEN_ERROR_MAX];
+        ASSERT_EQ(fen_read(c.fen, c.variant, &board, &side, error), 0) << error;
+        game_variant = c.variant;
+        movepool_reset_peak();
+        EXPECT_EQ(perft_count(&board, side, c.depth), c.leaves);
+        EXPECT_LT(movepool_peak(), MOVEPOOL_SIZE) << "a full pool would drop moves silently";
+        EXPECT_EQ(movepool_used, 0);
+    }
+}
+
+TEST(FenReader, RejectsMalformedText) {
+    const char* bad[] = {
+        "",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",           // seven ranks
+        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",  // nine files
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -",  // side to move
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQxq -",  // castling
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9",  // en passant
+        "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq -",  // M outside Knightmate
+    };
+    for (const char* fen : bad) {
+        SCOPED_TRACE(fen);
+        Board board{};
+        int   side = 0;
+        char  error[FEN_ERROR_MAX];
+        EXPECT_EQ(fen_read(fen, VARIANT_NORMAL, &board, &side, error), -1);
+    }
+}
+
+int run_bench(const std::string& args) {
+    const std::string command = std::string(QUORVANEL_BENCH_BIN) + " " + args + " >/dev/null 2>&1";
+    const int         status  = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PerftTool, BadArgumentsGiveStatusTwo) {
+    EXPECT_EQ(run_bench("perft 2"), 0);
+    EXPECT_EQ(run_bench("perft --variant knightmate --divide 2"), 0);
+    EXPECT_EQ(run_bench("perft"), 2);
+    EXPECT_EQ(run_bench("perft x"), 2);
+    EXPECT_EQ(run_bench("perft --variant shogi 2"), 2);
+    EXPECT_EQ(run_bench("perft --fen 'not a fen' 2"), 2);
+    EXPECT_EQ(run_bench("perft --fen"), 2);
+}
+
+}  // namespace
