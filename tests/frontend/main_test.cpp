@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,30 @@ TEST_F(EngineProgram, NormalStartShowsTheTextsForAPersonThenQuits) {
     ASSERT_NE(shutdown, std::string::npos) << text;
     EXPECT_LT(termination, shutdown);
     EXPECT_NE(text.find("stdin: xboard\n\nstdin: quit\n\n"), std::string::npos) << text;
+}
+
+TEST_F(EngineProgram, ClosedOutputDoesNotKillTheEngine) {
+    std::ofstream(dir_ / "input.txt") << "xboard\nprotover 2\nping 1\nquit\n";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // nobody reads the engine's replies: writing them raises SIGPIPE
+    const std::string program = (dir_ / "quorvanel").string();
+    const std::string input = (dir_ / "input.txt").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(input.c_str(), O_RDONLY);
+        dup2(in, 0);
+        dup2(fds[1], 1);
+        execl(program.c_str(), program.c_str(), "-s", static_cast<char*>(nullptr));
+        _exit(99);
+    }
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(log().find("stdout: pong 1\nstdin: quit"), std::string::npos) << log();
+    EXPECT_NE(log().find("\nEngine Shutdown on "), std::string::npos) << log();
 }
 
 }  // namespace
