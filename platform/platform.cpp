@@ -132,7 +132,8 @@ int platform_file_append_line(const char* path, const char* text) {
     char line_end[] = "\n";
     iovec parts[2] = {{const_cast<char*>(text), std::strlen(text)}, {line_end, 1}};
     // One write keeps the entry whole; a failed write is ignored like any log error.
-    (void)!writev(fd, parts, 2);
+    const ssize_t written = writev(fd, parts, 2);
+    static_cast<void>(written);
     close(fd);
     return 0;
 }
