@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 
 #include "platform/platform.h"
@@ -94,9 +94,15 @@ TEST(TimeOfDay, TwentyFourHourClockWithItsOwnAmPm) {
 }
 
 TEST(TimeOfDay, NowHasTheShapeOfATime) {
-    const std::string text = time_of_day_text();
-    EXPECT_TRUE(std::regex_match(text, std::regex("[0-9]{1,2}:[0-5][0-9]:[0-5][0-9] (AM|PM)")))
-        << text;
+    const std::string text   = time_of_day_text();
+    int               hour   = -1;
+    int               minute = -1;
+    int               second = -1;
+    char              half[3] = {};
+    ASSERT_EQ(std::sscanf(text.c_str(), "%d:%d:%d %2s", &hour, &minute, &second, half), 4) << text;
+    // Formatting the parts again must give the same text.
+    EXPECT_EQ(text, time_of_day_format(hour, minute, second));
+    EXPECT_LE(hour, 23);
 }
 
 }  // namespace
