@@ -19,7 +19,7 @@ std::uint32_t stopwatch_start_ticks = 0;
 namespace {
 
 constexpr int MOVE_SECONDS_HARD_LIMIT = 30;  // no move is thought about longer
-constexpr int BUDGET_MOVES_MAX        = 20;  // the budget spreads the clock over at most this many moves
+constexpr int BUDGET_MOVES_MAX = 20;  // the budget spreads the clock over at most this many moves
 
 // Chooses the budget from the increment when the clock runs low (the budget plus a margin
 // of 5 seconds would not fit), 10 seconds more than the increment, else the increment alone.
@@ -65,9 +65,9 @@ void clock_set_time(int centiseconds) {
 }
 
 void clock_set_level(int moves_per_period_arg, int base_centiseconds, int increment_centiseconds) {
-    moves_to_go          = 0;
-    clock_seconds_left   = base_centiseconds / 100;
-    moves_per_period     = moves_per_period_arg;
+    moves_to_go           = 0;
+    clock_seconds_left    = base_centiseconds / 100;
+    moves_per_period      = moves_per_period_arg;
     const float increment = static_cast<float>(increment_centiseconds) * 0.01f;
     // Only the first nonzero increment of a game counts.
     if (increment_seconds == 0.0f) {
@@ -145,13 +145,17 @@ int clock_may_continue() {
     return 0;
 }
 
-int clock_is_set() { return clock_seconds_left != NO_CLOCK ? -1 : 0; }
+int clock_is_set() {
+    return clock_seconds_left != NO_CLOCK ? -1 : 0;
+}
 
-void stopwatch_start() { stopwatch_start_ticks = platform_tick_ms(); }
+void stopwatch_start() {
+    stopwatch_start_ticks = platform_tick_ms();
+}
 
 int stopwatch_centiseconds() {
     // The subtraction wraps like the tick count; read as signed, a backward step is negative.
-    const auto elapsed_ms = static_cast<std::int32_t>(platform_tick_ms() - stopwatch_start_ticks);
+    const auto elapsed_ms   = static_cast<std::int32_t>(platform_tick_ms() - stopwatch_start_ticks);
     const int  centiseconds = elapsed_ms / 10;
     if (centiseconds < 0) {
         stopwatch_start();

@@ -5,14 +5,14 @@
 
 inline constexpr int NO_CLOCK = -999999;  // marks a missing clock (not -1, not 0)
 
-extern int           clock_seconds_left;     // time left on the engine's clock, or NO_CLOCK
-extern int           clock_reset_seconds;    // value restored at each turn while moves_per_period < 1
-extern int           moves_per_period;       // moves per time-control period; 0: whole game
-extern int           moves_to_go;            // -1 no "level"; 0 none counted yet; n moves left
-extern float         move_budget_seconds;    // thinking time aimed at for the current move
-extern float         increment_seconds;      // increment of the first "level" that had one
-extern std::int64_t  clock_mark;             // calendar second up to which time is charged
-extern int           move_seconds_spent;     // seconds charged since the engine's turn began
+extern int           clock_seconds_left;   // time left on the engine's clock, or NO_CLOCK
+extern int           clock_reset_seconds;  // value restored at each turn while moves_per_period < 1
+extern int           moves_per_period;     // moves per time-control period; 0: whole game
+extern int           moves_to_go;          // -1 no "level"; 0 none counted yet; n moves left
+extern float         move_budget_seconds;  // thinking time aimed at for the current move
+extern float         increment_seconds;    // increment of the first "level" that had one
+extern std::int64_t  clock_mark;           // calendar second up to which time is charged
+extern int           move_seconds_spent;   // seconds charged since the engine's turn began
 extern std::uint32_t stopwatch_start_ticks;  // tick count when the stopwatch was started
 
 // Puts every clock variable but the stopwatch back to its start value; the mark becomes now.

@@ -5,23 +5,23 @@
 #include "rules/board.h"
 
 // Results of game_apply_user_move.
-inline constexpr int USER_MOVE_MADE           = 0;
-inline constexpr int USER_MOVE_UNREADABLE     = 1;
+inline constexpr int USER_MOVE_MADE            = 0;
+inline constexpr int USER_MOVE_UNREADABLE      = 1;
 inline constexpr int USER_MOVE_MOVING_IN_CHECK = 2;
-inline constexpr int USER_MOVE_NOT_LEGAL      = 3;
-inline constexpr int USER_MOVE_IN_CHECK       = 4;
-inline constexpr int USER_MOVE_MATES          = 7;
-inline constexpr int USER_MOVE_STALEMATES     = 8;
+inline constexpr int USER_MOVE_NOT_LEGAL       = 3;
+inline constexpr int USER_MOVE_IN_CHECK        = 4;
+inline constexpr int USER_MOVE_MATES           = 7;
+inline constexpr int USER_MOVE_STALEMATES      = 8;
 
 // Results of engine_take_turn.
-inline constexpr int TURN_FAILED          = 1;  // no move for an unexpected reason; game over
-inline constexpr int TURN_MOVED           = 2;
-inline constexpr int TURN_MOVED_MATES     = 3;
+inline constexpr int TURN_FAILED           = 1;  // no move for an unexpected reason; game over
+inline constexpr int TURN_MOVED            = 2;
+inline constexpr int TURN_MOVED_MATES      = 3;
 inline constexpr int TURN_MOVED_STALEMATES = 4;
-inline constexpr int TURN_RESIGNS         = 5;
-inline constexpr int TURN_ABORTED         = 6;  // input ended or "quit" while thinking
-inline constexpr int TURN_NO_MOVE         = 7;  // the engine's side has no legal move
-inline constexpr int TURN_SUPERSEDED      = 8;  // "result" or "new" during the search: no move
+inline constexpr int TURN_RESIGNS          = 5;
+inline constexpr int TURN_ABORTED          = 6;  // input ended or "quit" while thinking
+inline constexpr int TURN_NO_MOVE          = 7;  // the engine's side has no legal move
+inline constexpr int TURN_SUPERSEDED       = 8;  // "result" or "new" during the search: no move
 
 inline constexpr int GAME_MODE_NONE   = 0;  // no game running
 inline constexpr int GAME_MODE_ENGINE = 1;  // the engine answers each user move

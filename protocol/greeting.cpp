@@ -67,9 +67,13 @@ constexpr const char* closings[] = {
 };
 // clang-format on
 
-template <typename T, int N> constexpr int count_of(T (&)[N]) { return N; }
+template <typename T, int N> constexpr int count_of(T (&)[N]) {
+    return N;
+}
 
-int random_pick(int n) { return greeting_pick(platform_rand(), n); }
+int random_pick(int n) {
+    return greeting_pick(platform_rand(), n);
+}
 
 }  // namespace
 

@@ -46,7 +46,8 @@ TEST(GreetingCompose, FixedSeedsGiveTheirGreetings) {
         {10691, "Alice",
          "Welcome, Alice. Today seems to be a good day for chess. May we play an enlightening "
          "match. Losing a game will rather teach us then throw us back."},
-        {49939, "Carl Jr", "Oh hey, nice to meet you Carl Jr! Let us have another challenging match."},
+        {49939, "Carl Jr",
+         "Oh hey, nice to meet you Carl Jr! Let us have another challenging match."},
         {1, "", "Welcome, . Let's play a bit of chess."},
     };
     for (const Case& c : cases) {
@@ -85,7 +86,7 @@ TEST(TimeOfDay, TwentyFourHourClockWithItsOwnAmPm) {
         const char* text;
     };
     const Case cases[] = {
-        {9, 5, 3, "9:05:03 AM"},   {12, 0, 0, "12:00:00 AM"}, {0, 10, 7, "0:10:07 PM"},
+        {9, 5, 3, "9:05:03 AM"},    {12, 0, 0, "12:00:00 AM"}, {0, 10, 7, "0:10:07 PM"},
         {13, 45, 0, "13:45:00 PM"}, {1, 0, 0, "1:00:00 AM"},   {23, 59, 59, "23:59:59 PM"},
     };
     for (const Case& c : cases) {
@@ -94,10 +95,10 @@ TEST(TimeOfDay, TwentyFourHourClockWithItsOwnAmPm) {
 }
 
 TEST(TimeOfDay, NowHasTheShapeOfATime) {
-    const std::string text   = time_of_day_text();
-    int               hour   = -1;
-    int               minute = -1;
-    int               second = -1;
+    const std::string text    = time_of_day_text();
+    int               hour    = -1;
+    int               minute  = -1;
+    int               second  = -1;
     char              half[3] = {};
     ASSERT_EQ(std::sscanf(text.c_str(), "%d:%d:%d %2s", &hour, &minute, &second, half), 4) << text;
     // Formatting the parts again must give the same text.
