@@ -1,0 +1,129 @@
+// tests/support/engine_process.cpp - the engine program in a fresh folder behind two pipes.
+#include "support/engine_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr int START_MS = 5000;
+
+}  // namespace
+
+EngineProcess::EngineProcess() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorvanel_e2e_XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+        dir_ = pattern;
+    } else {
+        ADD_FAILURE() << "cannot create a temporary folder";
+    }
+}
+
+EngineProcess::~EngineProcess() {
+    engine_pipe_stop(&pipe_);
+    if (!dir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+}
+
+void EngineProcess::block_log() { std::filesystem::create_directory(dir_ + "/chesslog.txt"); }
+
+bool EngineProcess::start(const std::vector<std::string>& args) {
+    if (dir_.empty()) return false;
+    // A copy, not a link: the engine finds its folder from its own resolved path.
+    const std::string program = dir_ + "/quorvanel";
+    std::error_code   error;
+    std::filesystem::copy_file(QUORVANEL_BIN, program,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        ADD_FAILURE() << "cannot copy " << QUORVANEL_BIN << ": " << error.message();
+        return false;
+    }
+    if (engine_pipe_start(&pipe_, program, args, dir_, "") != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return false;
+    }
+    return true;
+}
+
+bool EngineProcess::send(const std::string& line) { return send_raw(line + "\n"); }
+
+bool EngineProcess::send_raw(const std::string& bytes) {
+    return engine_pipe_write(&pipe_, bytes, ENGINE_REPLY_MS) == 0;
+}
+
+bool EngineProcess::send_all(const std::vector<std::string>& lines) {
+    std::string burst;
+    for (const std::string& line : lines) burst += line + "\n";
+    return send_raw(burst);
+}
+
+bool EngineProcess::read_line(std::string* line, int timeout_ms) {
+    if (engine_pipe_read_line(&pipe_, line, timeout_ms) != 0) return false;
+    seen_.push_back(*line);
+    return true;
+}
+
+bool EngineProcess::read_until(const std::string& wanted, std::vector<std::string>* before,
+                               int timeout_ms) {
+    std::string line;
+    while (read_line(&line, timeout_ms)) {
+        if (line == wanted) return true;
+        if (before != nullptr) before->push_back(line);
+    }
+    return false;
+}
+
+bool EngineProcess::read_until_prefix(const std::string& prefix, std::string* line,
+                                      std::vector<std::string>* before, int timeout_ms) {
+    while (read_line(line, timeout_ms)) {
+        if (line->rfind(prefix, 0) == 0) return true;
+        if (before != nullptr) before->push_back(*line);
+    }
+    return false;
+}
+
+bool EngineProcess::read_to_end(std::vector<std::string>* lines, int timeout_ms) {
+    std::string line;
+    while (read_line(&line, timeout_ms)) lines->push_back(line);
+    return pipe_.output_ended;
+}
+
+bool EngineProcess::sync(std::vector<std::string>* replies) {
+    const std::string n = std::to_string(next_ping_++);
+    if (replies != nullptr) replies->clear();
+    return send("ping " + n) && read_until("pong " + n, replies);
+}
+
+bool EngineProcess::handshake() {
+    if (!send_all({"xboard", "protover 2"})) return false;
+    if (!read_until("feature done=1", nullptr, START_MS)) return false;
+    return send_all({"accepted usermove", "accepted colors"});
+}
+
+bool EngineProcess::new_game() { return handshake() && send("new"); }
+
+void EngineProcess::close_input() { engine_pipe_close_input(&pipe_); }
+
+bool EngineProcess::wait_exit(int* status, int timeout_ms) {
+    return engine_pipe_wait(&pipe_, status, timeout_ms) == 0;
+}
+
+std::vector<std::string> EngineProcess::log_lines() const {
+    std::vector<std::string> lines;
+    std::ifstream            in(dir_ + "/chesslog.txt", std::ios::binary);
+    std::string              line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string EngineProcess::transcript() const {
+    std::string text;
+    for (const std::string& line : seen_) text += "  < " + line + "\n";
+    return text;
+}

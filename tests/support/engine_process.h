@@ -1,0 +1,69 @@
+// tests/support/engine_process.h - the built engine program run as a front end runs it: a
+// copy in a fresh folder (so its chesslog.txt lands there), driven line by line through
+// pipes, with a deadline on every wait and the process killed and the folder removed at the end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/engine_pipe.h"
+
+inline constexpr int ENGINE_REPLY_MS = 10000;  // a reply later than this fails the test
+
+class EngineProcess {
+  public:
+    EngineProcess();
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&)            = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    // Makes chesslog.txt a directory before the start, so the log can never be opened.
+    void block_log();
+    // Starts the copy with the options ("-s" keeps the start-up texts off the console).
+    // false (and a test failure) when it cannot be started.
+    bool start(const std::vector<std::string>& args = {"-s"});
+
+    // Sends the text and a line end; false when the engine does not take it.
+    bool send(const std::string& line);
+    // Sends bytes as they are (no line end added).
+    bool send_raw(const std::string& bytes);
+    // Sends several lines in one write, as a front end sending a burst.
+    bool send_all(const std::vector<std::string>& lines);
+    // The next line from the engine; false on timeout or end of its output.
+    bool read_line(std::string* line, int timeout_ms = ENGINE_REPLY_MS);
+    // Reads until a line equal to wanted; the lines before it go to *before (may be null).
+    bool read_until(const std::string& wanted, std::vector<std::string>* before,
+                    int timeout_ms = ENGINE_REPLY_MS);
+    // Reads until a line that begins with prefix, which goes to *line; earlier lines to *before.
+    bool read_until_prefix(const std::string& prefix, std::string* line,
+                           std::vector<std::string>* before = nullptr,
+                           int timeout_ms = ENGINE_REPLY_MS);
+    // Reads every line up to the end of the engine's output; false if it does not end in time.
+    bool read_to_end(std::vector<std::string>* lines, int timeout_ms = ENGINE_REPLY_MS);
+    // Sends "ping N" with a fresh N and collects every line before "pong N" into *replies:
+    // the engine's whole answer to what was sent before.
+    bool sync(std::vector<std::string>* replies = nullptr);
+
+    // "xboard", "protover 2", the five feature lines read, both vital features accepted.
+    bool handshake();
+    // The handshake and "new": a normal game, the engine playing black.
+    bool new_game();
+
+    // Closes the engine's standard input.
+    void close_input();
+    // Waits for the engine to end: true with its exit status (minus a killing signal).
+    bool wait_exit(int* status, int timeout_ms = ENGINE_REPLY_MS);
+
+    // The log file's lines so far; the last line without its line end.
+    std::vector<std::string> log_lines() const;
+    // Every line read from the engine so far, for failure messages.
+    std::string transcript() const;
+    // The folder the copy runs in.
+    const std::string& dir() const { return dir_; }
+
+  private:
+    EnginePipe               pipe_;
+    std::string              dir_;
+    std::vector<std::string> seen_;
+    int                      next_ping_ = 1000;
+};
