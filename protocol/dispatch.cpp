@@ -29,10 +29,14 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "frontend/input.h"
 #include "frontend/output.h"
 #include "frontend/str.h"
+#include "protocol/clock.h"
+#include "protocol/game.h"
 #include "protocol/greeting.h"
 #include "protocol/negotiation.h"
 
@@ -56,6 +60,13 @@ namespace {
 constexpr int LOG_LINE_MAX       = 398;
 constexpr int NOT_LEGAL_MAX      = 98;
 constexpr int TERMINATION_MAX    = 198;
+constexpr int LEVEL_FIELD_MAX    = 19;
+constexpr int DEFERRED_LINES_MAX = 64;
+
+// Lines read during the rest of a search that a "new" ended; they belong to the new game.
+char deferred_lines[DEFERRED_LINES_MAX][INPUT_LINE_MAX + 1];
+int  deferred_count = 0;
+int  deferred_next  = 0;
 
 void lower_in_place(char* s) {
     for (; *s != '\0'; ++s) {
@@ -98,6 +109,11 @@ int not_legal(char* word) {
     return DISPATCH_GO_ON;
 }
 
+int protocol_v1() {
+    report_protocol_v1();
+    return DISPATCH_END;
+}
+
 // 0 when both vital features were accepted; otherwise the refusal has been sent.
 int features_confirmed() {
     if (colors_accepted == 1 && usermove_accepted == 1) {
@@ -107,44 +123,423 @@ int features_confirmed() {
     return -1;
 }
 
+void start_new_game() {
+    game_new(VARIANT_NORMAL);
+    edit_mode          = 0;
+    negotiation_closed = 1;
+    greeting_sent      = 0;
+}
+
+int dispatch_deferred();
+
+// The engine's turn, for "go" (leaving force mode afterwards) and after a user move.
+int engine_turn(int after_go) {
+    const int result = engine_move_and_report();
+    if (result < 0 && result != -2) {
+        new_game_pending = 0;
+        deferred_count   = 0;
+        deferred_next    = 0;
+        return DISPATCH_END;
+    }
+    if (new_game_pending == 1) {
+        // "new" came while the engine thought: the game it asked for starts now, and the
+        // lines that followed it are handled in it.
+        new_game_pending = 0;
+        start_new_game();
+        return dispatch_deferred();
+    }
+    if (result == -2) {
+        game_new(VARIANT_NORMAL);
+        greeting_sent = 0;
+    } else if (after_go == 1) {
+        game_leave_force_mode();
+    }
+    return DISPATCH_GO_ON;
+}
+
+int defer_line(const char* line) {
+    if (deferred_count < DEFERRED_LINES_MAX) {
+        str_copy_bounded(deferred_lines[deferred_count], line, INPUT_LINE_MAX);
+        ++deferred_count;
+    } else {
+        log_write_line("Too many commands while a new game was pending: command dropped.");
+    }
+    return DISPATCH_GO_ON;
+}
+
+int command_line(char* line, int searching);
+
+int dispatch_deferred() {
+    while (deferred_next < deferred_count) {
+        char line[INPUT_LINE_MAX + 1];
+        str_copy_bounded(line, deferred_lines[deferred_next], INPUT_LINE_MAX);
+        ++deferred_next;
+        const int result = command_line(line, 0);
+        if (result < 0) {
+            deferred_count = 0;
+            deferred_next  = 0;
+            return result;
+        }
+    }
+    deferred_count = 0;
+    deferred_next  = 0;
+    return DISPATCH_GO_ON;
+}
+
+// Parses "MPS BASE INC" (BASE in minutes or minutes:seconds) and sets the time control.
+void level_command(char* argument) {
+    char moves_field[LEVEL_FIELD_MAX + 1];
+    str_trim_left(argument);
+    str_copy_bounded(moves_field, argument, LEVEL_FIELD_MAX);
+    int space = str_find_char(moves_field, ' ');
+    if (space <= 0) {
+        std::printf("#bogus level cmd(1): [%s|%d]\n", moves_field, space);
+        std::fflush(stdout);
+        return;
+    }
+    moves_field[space] = '\0';
+    str_drop_prefix(argument, space + 1);
+    str_trim_left(argument);
+
+    char base_field[LEVEL_FIELD_MAX + 1];
+    str_copy_bounded(base_field, argument, LEVEL_FIELD_MAX);
+    space = str_find_char(base_field, ' ');
+    if (space <= 0) {
+        std::printf("#bogus level cmd(2)\n");
+        std::fflush(stdout);
+        return;
+    }
+    base_field[space] = '\0';
+    str_drop_prefix(argument, space + 1);
+    str_trim_left(argument);
+    str_trim_right(argument);
+
+    int       base  = std::atoi(base_field) * 6000;
+    const int colon = str_find_char(base_field, ':');
+    if (colon > 0) {
+        base += std::atoi(base_field + colon + 1) * 100;
+    }
+    clock_set_level(std::atoi(moves_field), base, std::atoi(argument) * 100);
+}
+
+int usermove_command(const char* argument) {
+    const int result = game_apply_user_move(argument);
+    switch (result) {
+    case USER_MOVE_MADE:
+        return game_mode == GAME_MODE_ENGINE ? engine_turn(0) : DISPATCH_GO_ON;
+    case USER_MOVE_MATES:
+        if (engine_is_white() != 0) {
+            log_write_line("Black mates.");
+            gui_send_line("0-1 {Black mates}");
+        } else {
+            log_write_line("White mates.");
+            gui_send_line("1-0 {White mates}");
+        }
+        return DISPATCH_GO_ON;
+    case USER_MOVE_STALEMATES:
+        log_write_line("Stalemate.");
+        gui_send_line("1/2-1/2 {Stalemate}");
+        return DISPATCH_GO_ON;
+    case USER_MOVE_UNREADABLE:
+        log_write_line("Invalid move.");
+        send_formatted("Error (ambiguous move): %s", argument);
+        return DISPATCH_GO_ON;
+    case USER_MOVE_IN_CHECK:
+        log_write_line("Invalid move.");
+        send_formatted("Illegal move (in check): %s", argument);
+        return DISPATCH_GO_ON;
+    case USER_MOVE_MOVING_IN_CHECK:
+        log_write_line("Invalid move.");
+        send_formatted("Illegal move (moving in check): %s", argument);
+        return DISPATCH_GO_ON;
+    default:
+        log_write_line("Invalid move.");
+        send_formatted("Illegal move: %s", argument);
+        return DISPATCH_GO_ON;
+    }
+}
+
+// A three-character word "kE1": piece letter, file, rank; -1 when it is not one.
+int piece_placement(const char* word) {
+    if (std::strlen(word) != 3 || word[1] < 'a' || word[1] > 'h' || word[2] < '1' ||
+        word[2] > '8') {
+        return -1;
+    }
+    static constexpr char      letters[] = "kqrbnp";
+    static constexpr PieceKind kinds[]   = {KIND_KING,   KIND_QUEEN,  KIND_ROOK,
+                                            KIND_BISHOP, KIND_KNIGHT, KIND_PAWN};
+    const int                  letter    = str_find_char(letters, word[0]);
+    if (letter < 0) {
+        return -1;
+    }
+    edit_put_piece(word[1] - 'a', '8' - word[2], kinds[letter], edit_side);
+    return 0;
+}
+
+bool is_word(const char* word, const char* command) {
+    return std::strcmp(word, command) == 0;
+}
+
+int post_command(char* word) {
+    if (protocol_state == 1) {
+        report_not_legal_now(word);  // and the check below still decides
+    }
+    if (features_confirmed() != 0) {
+        return DISPATCH_END;
+    }
+    negotiation_closed = 1;
+    post_thinking      = is_word(word, "post") ? 1 : 0;
+    return DISPATCH_GO_ON;
+}
+
+int variant_command(char* word, const char* argument, int searching) {
+    if (protocol_state == 1) {
+        report_not_legal_now(word);  // and the check below still decides
+    }
+    if (features_confirmed() != 0) {
+        return DISPATCH_END;
+    }
+    if (searching == 1 || game_mode != GAME_MODE_ENGINE) {
+        return not_legal(word);
+    }
+    if (dispatch_equals_nocase(argument, "knightmate") == 0) {
+        game_new(VARIANT_KNIGHTMATE);
+        negotiation_closed = 1;
+    } else {
+        std::printf("Error (unknown variant): Variant '%s' is not supported/known\n", argument);
+        std::fflush(stdout);
+    }
+    return DISPATCH_GO_ON;
+}
+
+int ping_command(char* word, const char* argument) {
+    if (protocol_state == 1) {
+        return not_legal(word);
+    }
+    send_formatted("pong %s", argument);
+    return DISPATCH_GO_ON;
+}
+
+int result_command(char* word, int searching) {
+    if (protocol_state == 1 || game_mode != GAME_MODE_ENGINE || edit_mode == 1) {
+        return not_legal(word);
+    }
+    // The score and comment are not needed: the game is simply over.
+    game_mode = GAME_MODE_NONE;
+    return searching == 1 ? DISPATCH_MOVE_NOW : DISPATCH_GO_ON;
+}
+
+int force_command(char* word, int searching) {
+    if (protocol_state == 1) {
+        return protocol_v1();
+    }
+    if (searching == 1 || game_mode != GAME_MODE_ENGINE || edit_mode == 1) {
+        return not_legal(word);
+    }
+    game_set_force_mode();
+    return DISPATCH_GO_ON;
+}
+
+int quit_command() {
+    char entry[TERMINATION_MAX + 1];
+    std::snprintf(entry, sizeof entry, "Termination request at: %s", time_of_day_text());
+    log_write_line(entry);
+    return DISPATCH_END;
+}
+
+int new_command(int searching) {
+    if (protocol_state == 1) {
+        return protocol_v1();
+    }
+    if (features_confirmed() != 0) {
+        return DISPATCH_END;
+    }
+    if (searching == 1) {
+        // The search ends without a move; the new game starts once it has.
+        new_game_pending = 1;
+        return DISPATCH_NEW_GAME;
+    }
+    start_new_game();
+    return DISPATCH_GO_ON;
+}
+
+int name_command(char* word, const char* argument, int searching) {
+    if (protocol_state == 1 || searching == 1 || game_mode == GAME_MODE_NONE || edit_mode == 1) {
+        return not_legal(word);
+    }
+    if (greeting_sent == 0) {
+        greeting_sent = 1;
+        char line[DISPATCH_REPLY_MAX + 1];
+        std::snprintf(line, sizeof line, "%s %s", "tellall", greeting_compose(argument));
+        gui_send_line(line);
+    }
+    return DISPATCH_GO_ON;
+}
+
+int game_runs() {
+    return game_mode == GAME_MODE_ENGINE || game_mode == GAME_MODE_FORCE ? 0 : -1;
+}
+
+// "time", "otim" (the opponent's clock is not used) and "level".
+int clock_command(char* word, char* argument) {
+    if (protocol_state == 1 || game_runs() != 0 || edit_mode == 1) {
+        return not_legal(word);
+    }
+    if (is_word(word, "time")) {
+        clock_set_time(std::atoi(argument));
+    } else if (is_word(word, "level")) {
+        level_command(argument);
+    }
+    return DISPATCH_GO_ON;
+}
+
+int go_command(char* word, int searching) {
+    if (protocol_state == 1 || searching == 1 || game_runs() != 0 || edit_mode == 1) {
+        return not_legal(word);
+    }
+    negotiation_closed = 1;
+    return engine_turn(1);
+}
+
+int move_now_command(char* word, int searching) {
+    if (searching == 0 || protocol_state < 2 || edit_mode == 1) {
+        return not_legal(word);
+    }
+    return DISPATCH_MOVE_NOW;
+}
+
+int usermove_row(char* word, const char* argument, int searching) {
+    if (protocol_state == 1) {
+        // A version-1 front end is told, but the engine goes on.
+        report_protocol_v1();
+        return DISPATCH_GO_ON;
+    }
+    if (searching == 1 || game_mode == GAME_MODE_NONE || edit_mode == 1) {
+        return not_legal(word);
+    }
+    return usermove_command(argument);
+}
+
+// "remove" and "retract" take back two half-moves, "undo" one; only force mode acts.
+int takeback_command(char* word, int searching) {
+    if (protocol_state == 1) {
+        return protocol_v1();
+    }
+    const bool undo = is_word(word, "undo");
+    if (searching == 1 || edit_mode == 1 || (undo && game_mode != GAME_MODE_FORCE) ||
+        (is_word(word, "retract") && game_mode == GAME_MODE_NONE)) {
+        return not_legal(word);
+    }
+    game_undo_move();
+    if (!undo) {
+        game_undo_move();
+    }
+    return DISPATCH_GO_ON;
+}
+
+int edit_command(char* word, int searching) {
+    if (protocol_state == 1) {
+        return protocol_v1();
+    }
+    if (searching == 1 || game_mode == GAME_MODE_NONE || edit_mode == 1) {
+        return not_legal(word);
+    }
+    edit_mode          = 1;
+    negotiation_closed = 1;
+    return DISPATCH_GO_ON;
+}
+
+// "c" toggles the side of placed pieces, "#" clears the board, "." leaves edit mode with
+// the position as it stands.
+int edit_step_command(char* word, int searching) {
+    if (searching == 1 || edit_mode == 0) {
+        return not_legal(word);
+    }
+    if (is_word(word, "c")) {
+        edit_side = edit_side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
+    } else if (is_word(word, "#")) {
+        edit_clear_board();
+    } else {
+        edit_mode = 0;
+    }
+    return DISPATCH_GO_ON;
+}
+
+// "random", "hard" and "easy" change nothing.
+int play_style_command(char* word) {
+    if (protocol_state == 1) {
+        return protocol_v1();
+    }
+    if (edit_mode == 1) {
+        return not_legal(word);
+    }
+    return DISPATCH_GO_ON;
+}
+
 // Every row after the handshake's first line, in table order.
 int command_table(char* word, char* argument, int searching) {
-    const int state = protocol_state;
-    if (std::strcmp(word, "xboard") == 0) {
+    if (is_word(word, "xboard")) {
         return negotiation_xboard(word);
     }
-    if (std::strcmp(word, "nopost") == 0 || std::strcmp(word, "post") == 0) {
-        if (state == 1) {
-            report_not_legal_now(word);
-        }
-        if (features_confirmed() != 0) {
-            return DISPATCH_END;
-        }
-        negotiation_closed = 1;
-        post_thinking      = std::strcmp(word, "post") == 0 ? 1 : 0;
-        return DISPATCH_GO_ON;
+    if (is_word(word, "nopost") || is_word(word, "post")) {
+        return post_command(word);
     }
-    if (std::strcmp(word, "protover") == 0) {
+    if (is_word(word, "variant")) {
+        return variant_command(word, argument, searching);
+    }
+    if (is_word(word, "protover")) {
         return negotiation_protover(word);
     }
-    if (std::strcmp(word, "rejected") == 0) {
+    if (is_word(word, "rejected")) {
         return negotiation_reply(word, argument, 0, searching);
     }
-    if (std::strcmp(word, "accepted") == 0) {
+    if (is_word(word, "accepted")) {
         return negotiation_reply(word, argument, 1, searching);
     }
-    if (std::strcmp(word, "ping") == 0) {
-        if (state == 1) {
-            return not_legal(word);
-        }
-        send_formatted("pong %s", argument);
-        return DISPATCH_GO_ON;
+    if (is_word(word, "ping")) {
+        return ping_command(word, argument);
     }
-    if (std::strcmp(word, "quit") == 0) {
-        char entry[TERMINATION_MAX + 1];
-        std::snprintf(entry, sizeof entry, "Termination request at: %s", time_of_day_text());
-        log_write_line(entry);
-        return DISPATCH_END;
+    if (is_word(word, "result")) {
+        return result_command(word, searching);
+    }
+    if (is_word(word, "force")) {
+        return force_command(word, searching);
+    }
+    if (is_word(word, "quit")) {
+        return quit_command();
+    }
+    if (is_word(word, "new")) {
+        return new_command(searching);
+    }
+    if (is_word(word, "name")) {
+        return name_command(word, argument, searching);
+    }
+    if (is_word(word, "time") || is_word(word, "otim") || is_word(word, "level")) {
+        return clock_command(word, argument);
+    }
+    if (is_word(word, "go")) {
+        return go_command(word, searching);
+    }
+    if (is_word(word, "?")) {
+        return move_now_command(word, searching);
+    }
+    if (is_word(word, "usermove")) {
+        return usermove_row(word, argument, searching);
+    }
+    if (is_word(word, "remove") || is_word(word, "undo") || is_word(word, "retract")) {
+        return takeback_command(word, searching);
+    }
+    if (is_word(word, "edit")) {
+        return edit_command(word, searching);
+    }
+    if (is_word(word, "c") || is_word(word, "#") || is_word(word, ".")) {
+        return edit_step_command(word, searching);
+    }
+    if (is_word(word, "random") || is_word(word, "hard") || is_word(word, "easy")) {
+        return play_style_command(word);
+    }
+    if (edit_mode == 1 && searching == 0 && piece_placement(word) == 0) {
+        return DISPATCH_GO_ON;
     }
     send_formatted("Error (unknown command): %s", word);
     return DISPATCH_GO_ON;
@@ -152,9 +547,22 @@ int command_table(char* word, char* argument, int searching) {
 
 // Splits and dispatches a line that has been logged already.
 int command_line(char* line, int searching) {
+    if (searching == 1 && new_game_pending == 1) {
+        // Only "quit" still acts before the new game; the rest belongs to that game.
+        char copy[INPUT_LINE_MAX + 1];
+        char quit_word[DISPATCH_WORD_MAX + 1];
+        str_copy_bounded(copy, line, INPUT_LINE_MAX);
+        split_command(copy, quit_word);
+        if (!is_word(quit_word, "quit")) {
+            return defer_line(line);
+        }
+        new_game_pending = 0;  // the engine ends instead
+        deferred_count   = 0;
+        deferred_next    = 0;
+    }
     char  word[DISPATCH_WORD_MAX + 1];
     char* argument = split_command(line, word);
-    if (std::strcmp(word, "xboard") != 0 && protocol_state == 0) {
+    if (!is_word(word, "xboard") && protocol_state == 0) {
         gui_send_line("If you're just some human, sorry there is no proper interface! Better "
                       "leave the usage to the GUI frontends.");
         gui_send_line("Use XBoard/WinBoard, Checkmate, PyChess or others.");
@@ -175,6 +583,17 @@ void report_not_legal_now(char* word) {
     char reply[NOT_LEGAL_MAX + 1];
     std::snprintf(reply, sizeof reply, "Error (command not legal now): %s", word);
     gui_send_line(reply);
+}
+
+void edit_put_piece(int x, int y, PieceKind kind, Side side) {
+    if (x < 0 || x > 7 || y < 0 || y > 7) {
+        return;
+    }
+    board_put_piece(&game_board, x, y, kind, side);
+}
+
+void edit_clear_board() {
+    std::memset(&game_board, 0, BOARD_POSITION_BYTES);
 }
 
 int dispatch_equals_nocase(const char* a, const char* b) {

@@ -1,0 +1,409 @@
+// search/search.cpp - the recursive search, the iterative-deepening driver and the candidate list.
+//
+// A plain minimax over single-precision scores seen from the engine's side, with cut-offs in
+// which every node hands its replies only its own running bound and resets the other to
+// +-999. Positions are copied into every node (no undo); replies live in move pool slots.
+#include "search/search.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "frontend/input.h"
+#include "frontend/str.h"
+#include "platform/platform.h"
+#include "protocol/clock.h"
+#include "protocol/dispatch.h"
+#include "rules/board.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
+#include "search/evaluate.h"
+#include "search/thinking.h"
+
+int          search_count      = 0;
+int          node_count        = 0;
+int          root_depth        = 0;
+int          stop_requested    = 0;
+int          abort_requested   = 0;
+std::int64_t search_node_total = 0;
+
+namespace {
+
+constexpr int   FIRST_DEPTH        = 2;
+constexpr int   ALWAYS_DEPTH       = 5;   // every search goes this deep
+constexpr int   SECOND_SEARCH_DEPTH = 6;  // the second search of a game without a clock
+constexpr int   MAX_DEPTH          = 12;  // from the third search of a game
+constexpr float ITERATION_NO_BEST  = -1000.0f;
+
+// One move of a principal variation. The text is written only when a root move hands out its
+// line: cutting the whole line at 49 characters gives the same text as cutting it at every
+// node, because each node puts its own move in front of its reply's (already cut) line.
+struct PvMove {
+    std::int8_t from_x;
+    std::int8_t from_y;
+    std::int8_t to_x;
+    std::int8_t to_y;
+    std::int8_t promotion;
+    PieceKind   kind;  // the moving piece, which decides the castling text
+    char        mark;  // '#' after a mating move, '=' after a stalemating one, else 0
+};
+
+// Every move text takes at least three characters and a blank, so this many moves always
+// fill the 49 characters; later moves could never be seen.
+constexpr int PV_MOVES_MAX = PV_MAX / 4 + 2;
+
+struct PvLine {
+    int    length;
+    PvMove moves[PV_MOVES_MAX];
+};
+
+// The node's own move followed by its reply's line.
+void pv_record(PvLine* line, const PvLine& reply) {
+    const int copied = reply.length < PV_MOVES_MAX - 1 ? reply.length : PV_MOVES_MAX - 1;
+    std::memcpy(&line->moves[1], &reply.moves[0], static_cast<std::size_t>(copied) * sizeof(PvMove));
+    line->length = 1 + copied;
+}
+
+// Appends the line's text to pv: moves separated by blanks, cut at PV_MAX characters.
+void pv_append_text(char* pv, const PvLine& line) {
+    for (int i = 0; i < line.length; ++i) {
+        const PvMove& m = line.moves[i];
+        if (pv[0] != '\0')
+            str_append_bounded(pv, " ", PV_MAX);
+        str_append_bounded(pv, move_text(m.kind, m.from_x, m.from_y, m.to_x, m.to_y, m.promotion),
+                           PV_MAX);
+        if (m.mark != '\0') {
+            const char mark[2] = {m.mark, '\0'};
+            str_append_bounded(pv, mark, PV_MAX);
+        }
+    }
+}
+
+// Reads a command that has arrived and asks the clock: true when the node must end now.
+bool poll_ends_node() {
+    char*     line   = nullptr;
+    const int polled = input_poll_line(&line, 0);
+    if (polled == 0) {  // standard input has ended
+        abort_requested = 1;
+        return true;
+    }
+    if (polled == 1) {
+        const int d = dispatch_command(line, 1);
+        if (d == DISPATCH_END) {
+            abort_requested = 1;
+            return true;
+        }
+        if (d == DISPATCH_MOVE_NOW || d == DISPATCH_NEW_GAME) {
+            stop_requested = 1;
+            return true;
+        }
+        if (d < 0)
+            return false;  // any other refusal: search on without asking the clock
+    }
+    clock_account_elapsed();
+    if (clock_may_continue() == 0) {
+        stop_requested = 1;
+        return true;
+    }
+    return false;
+}
+
+// The recursive search behind search_node; the principal variation is kept as moves.
+float node_search(PvLine* line, const Board* board, const MoveSlot* move, int depth,
+                  int minimizing, float alpha, float beta) {
+    const Square& moving = board->squares[move->from_x][move->from_y];
+    const Side    mover  = moving.side == SIDE_BLACK ? SIDE_BLACK : SIDE_WHITE;
+    Board         position;
+    board_copy_position(&position, board);
+    position.link = nullptr;
+    board_make_slot_move(&position, move);
+    if (board_in_check(&position, mover) == 0)
+        return SCORE_ILLEGAL;
+
+    ++node_count;
+    line->length   = 1;
+    line->moves[0] = PvMove{move->from_x, move->from_y, move->to_x, move->to_y,
+                            move->promotion, moving.kind, '\0'};
+    if (depth - 1 <= 0)
+        return evaluate_position(&position, minimizing == 1 ? mover : board_other_side(mover));
+
+    const Side next =
+        position.squares[move->to_x][move->to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
+    Board replies{};
+    movegen_all(&replies, &position, next);
+
+    // Far enough from the root and from the leaves to look at the input and the clock.
+    const bool polls    = root_depth - 1 > depth - 1 && depth - 1 > 1;
+    int        legal    = 0;
+    bool       recorded = false;
+    PvLine     reply_line;
+    for (const MoveSlot* q = replies.link; q != nullptr; q = q->next) {
+        if (polls && poll_ends_node()) {
+            movepool_free_list(&replies);
+            return SCORE_MATED;
+        }
+        reply_line.length = 0;
+        const float s = minimizing == 1
+                            ? node_search(&reply_line, &position, q, depth - 1, 0, SCORE_MATED, beta)
+                            : node_search(&reply_line, &position, q, depth - 1, 1, alpha, SCORE_MATES);
+        if (s <= SCORE_ILLEGAL_AT_MOST)
+            continue;
+        ++legal;
+        bool better = false;
+        if (minimizing == 1) {
+            if (s <= alpha) {
+                movepool_free_list(&replies);
+                return SCORE_MATED;
+            }
+            better = s < beta;
+            if (better)
+                beta = s;
+        } else {
+            if (s >= beta) {
+                movepool_free_list(&replies);
+                return SCORE_MATES;
+            }
+            better = s > alpha;
+            if (better)
+                alpha = s;
+        }
+        // The first legal reply's line stands until a reply improves the bound.
+        if (better || !recorded) {
+            pv_record(line, reply_line);
+            recorded = true;
+        }
+    }
+    movepool_free_list(&replies);
+    if (legal > 0)
+        return minimizing == 1 ? beta : alpha;
+
+    // No legal reply: mate when the side to move is in check, else stalemate.
+    if (board_in_check(&position, next) != 0) {
+        line->moves[0].mark = '=';
+        return SCORE_STALEMATE;
+    }
+    line->moves[0].mark = '#';
+    return minimizing == 1 ? SCORE_MATES : SCORE_MATED;
+}
+
+bool same_move(const MoveSlot& a, const MoveSlot& b) {
+    return a.from_x == b.from_x && a.from_y == b.from_y && a.to_x == b.to_x && a.to_y == b.to_y &&
+           a.promotion == b.promotion && a.double_step == b.double_step;
+}
+
+bool list_holds_move(const CandidateMove* head, const MoveSlot& move) {
+    for (const CandidateMove* c = head; c != nullptr; c = c->next)
+        if (same_move(c->move, move))
+            return true;
+    return false;
+}
+
+void exchange_move_fields(MoveSlot* a, MoveSlot* b) {
+    MoveSlot held = *a;
+    a->from_x = b->from_x;
+    a->from_y = b->from_y;
+    a->to_x = b->to_x;
+    a->to_y = b->to_y;
+    a->promotion = b->promotion;
+    a->double_step = b->double_step;
+    b->from_x = held.from_x;
+    b->from_y = held.from_y;
+    b->to_x = held.to_x;
+    b->to_y = held.to_y;
+    b->promotion = held.promotion;
+    b->double_step = held.double_step;
+}
+
+// The root moves as candidates, in the reverse order of the generated list, scores 0.
+CandidateMove* candidates_from_moves(const Board* roots) {
+    CandidateMove* head = nullptr;
+    for (const MoveSlot* slot = roots->link; slot != nullptr; slot = slot->next) {
+        CandidateMove* node = new (std::nothrow) CandidateMove{};
+        if (node == nullptr)
+            continue;  // out of memory: the move is left out
+        node->move.from_x      = slot->from_x;
+        node->move.from_y      = slot->from_y;
+        node->move.to_x        = slot->to_x;
+        node->move.to_y        = slot->to_y;
+        node->move.promotion   = slot->promotion;
+        node->move.double_step = slot->double_step;
+        node->next             = head;
+        if (head != nullptr)
+            head->prev = node;
+        head = node;
+    }
+    return head;
+}
+
+// Whether the depth schedule allows the iteration at depth (already past the first one).
+bool schedule_allows(int depth) {
+    if (depth <= ALWAYS_DEPTH)
+        return true;
+    if (depth <= MAX_DEPTH && search_count > 2)
+        return true;
+    if (clock_is_set() != 0)
+        return false;
+    return depth == SECOND_SEARCH_DEPTH && search_count > 1;
+}
+
+}  // namespace
+
+float search_node(char* pv, const Board* board, const MoveSlot* move, int depth, int minimizing,
+                  float alpha, float beta) {
+    PvLine      line;
+    line.length   = 0;
+    const float s = node_search(&line, board, move, depth, minimizing, alpha, beta);
+    pv_append_text(pv, line);
+    return s;
+}
+
+void candidates_insert_sorted(CandidateMove** head, const CandidateMove* node) {
+    CandidateMove* copy = new (std::nothrow) CandidateMove(*node);
+    if (copy == nullptr)
+        return;  // out of memory: the move is left out
+    CandidateMove* before = nullptr;
+    CandidateMove* at     = *head;
+    while (at != nullptr && copy->score <= at->score) {
+        before = at;
+        at     = at->next;
+    }
+    copy->prev = before;
+    copy->next = at;
+    if (at != nullptr)
+        at->prev = copy;
+    if (before != nullptr)
+        before->next = copy;
+    else
+        *head = copy;
+}
+
+void candidates_free(CandidateMove** head) {
+    while (*head != nullptr) {
+        CandidateMove* const next = (*head)->next;
+        delete *head;
+        *head = next;
+    }
+}
+
+void shuffle_moves(Board* board) {
+    MoveSlot* slots[SHUFFLE_MAX];
+    int       n = 0;
+    for (MoveSlot* s = board->link; s != nullptr && n < SHUFFLE_MAX; s = s->next)
+        slots[n++] = s;
+    for (int i = 0; i < n; ++i) {
+        const int   r       = platform_rand();
+        const float product = static_cast<float>(r) * static_cast<float>(n);
+        const int   j       = static_cast<int>(static_cast<double>(product) * (1.0 / 32768.0));
+        if (j != i)
+            exchange_move_fields(slots[i], slots[j]);
+    }
+}
+
+int search_iteration(const Board* board, CandidateMove** list, int depth) {
+    CandidateMove* sorted = nullptr;
+    char           best_line[PV_MAX + 1] = "";
+    float          best      = ITERATION_NO_BEST;
+    float          alpha     = SCORE_MATED;
+    bool           any_above = false;
+    bool           any_done  = false;
+    node_count               = 0;
+    if (*list == nullptr)
+        return -1;
+
+    bool interrupted = false;
+    for (const CandidateMove* m = *list; m != nullptr; m = m->next) {
+        char line[PV_MAX + 1] = "";
+        root_depth            = depth;
+        const float s = search_node(line, board, &m->move, depth, 1, alpha, SCORE_ROOT_BETA);
+        alpha         = s > alpha ? s : alpha;
+        if (abort_requested == 1 || stop_requested == 1) {
+            interrupted = true;  // this move's result is dropped
+            break;
+        }
+        if (s > SCORE_MATED)
+            any_above = true;
+        if (s > best) {
+            std::memcpy(best_line, line, sizeof best_line);
+            best = s;
+        }
+        CandidateMove scored = *m;
+        scored.score         = s;
+        candidates_insert_sorted(&sorted, &scored);
+        any_done = true;
+    }
+    if (interrupted) {
+        // The moves not searched to the end keep the scores of the previous iteration.
+        for (const CandidateMove* o = *list; o != nullptr; o = o->next) {
+            if (list_holds_move(sorted, o->move))
+                continue;
+            candidates_insert_sorted(&sorted, o);
+            if (o->score > SCORE_MATED)
+                any_above = true;
+        }
+    }
+    candidates_free(list);
+    *list = sorted;
+    search_node_total += node_count;
+    if (sorted == nullptr)
+        return -1;
+    if (any_done && post_thinking == 1)
+        thinking_send_line(depth, sorted->score, stopwatch_centiseconds(), node_count, best_line);
+    return any_above ? 0 : -1;
+}
+
+int search_best_move(const Board* board, int* from_x, int* from_y, int* to_x, int* to_y,
+                     int* promotion, int* double_step, int side) {
+    // A request left over from an earlier search must not end this one.
+    stop_requested  = 0;
+    abort_requested = 0;
+    movepool_reset();
+    Board roots{};
+    ++search_count;
+    node_count = 0;
+
+    movegen_all(&roots, board, side);
+    shuffle_moves(&roots);
+    movepool_reset_peak();
+    stopwatch_start();
+    if (roots.link == nullptr)
+        return -4;
+
+    CandidateMove* list = candidates_from_moves(&roots);
+    for (int depth = FIRST_DEPTH;; ++depth) {
+        if (depth > FIRST_DEPTH && !schedule_allows(depth))
+            break;
+        const int r = search_iteration(board, &list, depth);
+        if (r != 0 || stop_requested == 1) {
+            std::fflush(stdout);
+            break;
+        }
+        if (abort_requested == 1) {
+            abort_requested = 0;
+            stop_requested  = 0;
+            candidates_free(&list);
+            movepool_free_list(&roots);
+            return -2;
+        }
+    }
+
+    if (list == nullptr) {
+        movepool_free_list(&roots);
+        return -1;
+    }
+    if (list->score <= SCORE_RESIGN) {
+        candidates_free(&list);
+        movepool_free_list(&roots);
+        return -3;
+    }
+    *from_x         = list->move.from_x;
+    *from_y         = list->move.from_y;
+    *to_x           = list->move.to_x;
+    *to_y           = list->move.to_y;
+    *promotion      = list->move.promotion;
+    *double_step    = list->move.double_step;
+    stop_requested  = 0;
+    thinking_send_pool_peak(movepool_peak());
+    candidates_free(&list);
+    movepool_free_list(&roots);
+    return 0;
+}
