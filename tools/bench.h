@@ -3,3 +3,5 @@
 
 // quorvanel-bench perft [--variant normal|knightmate] [--fen FEN] DEPTH [--divide]
 int bench_perft_main(int argc, char** argv);
+// quorvanel-bench search [--seed N] [--count N] [--post]
+int bench_search_main(int argc, char** argv);

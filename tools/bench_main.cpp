@@ -7,7 +7,10 @@
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "perft") == 0)
         return bench_perft_main(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "search") == 0)
+        return bench_search_main(argc - 2, argv + 2);
     std::fprintf(stderr, "usage: quorvanel-bench perft [--variant normal|knightmate] [--fen FEN] "
-                         "DEPTH [--divide]\n");
+                         "DEPTH [--divide]\n"
+                         "       quorvanel-bench search [--seed N] [--count N] [--post]\n");
     return 2;
 }
