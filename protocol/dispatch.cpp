@@ -27,7 +27,9 @@
 //   anything else           "Error (unknown command): %s"
 #include "protocol/dispatch.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -186,6 +188,12 @@ int dispatch_deferred() {
     return DISPATCH_GO_ON;
 }
 
+// Hundredths of a second as the clock takes them: a front end's absurd number saturates
+// instead of overflowing.
+int centiseconds_saturated(long long centiseconds) {
+    return static_cast<int>(std::clamp<long long>(centiseconds, INT_MIN, INT_MAX));
+}
+
 // Parses "MPS BASE INC" (BASE in minutes or minutes:seconds) and sets the time control.
 void level_command(char* argument) {
     char moves_field[LEVEL_FIELD_MAX + 1];
@@ -214,12 +222,13 @@ void level_command(char* argument) {
     str_trim_left(argument);
     str_trim_right(argument);
 
-    int       base  = std::atoi(base_field) * 6000;
+    long long base  = std::atoi(base_field) * 6000LL;
     const int colon = str_find_char(base_field, ':');
     if (colon > 0) {
-        base += std::atoi(base_field + colon + 1) * 100;
+        base += std::atoi(base_field + colon + 1) * 100LL;
     }
-    clock_set_level(std::atoi(moves_field), base, std::atoi(argument) * 100);
+    clock_set_level(std::atoi(moves_field), centiseconds_saturated(base),
+                    centiseconds_saturated(std::atoi(argument) * 100LL));
 }
 
 int usermove_command(const char* argument) {
