@@ -33,6 +33,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "frontend/input.h"
 #include "frontend/output.h"
@@ -63,12 +66,11 @@ constexpr int LOG_LINE_MAX       = 398;
 constexpr int NOT_LEGAL_MAX      = 98;
 constexpr int TERMINATION_MAX    = 198;
 constexpr int LEVEL_FIELD_MAX    = 19;
-constexpr int DEFERRED_LINES_MAX = 64;
 
 // Lines read during the rest of a search that a "new" ended; they belong to the new game.
-char deferred_lines[DEFERRED_LINES_MAX][INPUT_LINE_MAX + 1];
-int  deferred_count = 0;
-int  deferred_next  = 0;
+// However many a front end sends meanwhile, none may be lost.
+std::vector<std::string> deferred_lines;
+std::size_t              deferred_next = 0;
 
 void lower_in_place(char* s) {
     for (; *s != '\0'; ++s) {
@@ -139,8 +141,8 @@ int engine_turn(int after_go) {
     const int result = engine_move_and_report();
     if (result < 0 && result != -2) {
         new_game_pending = 0;
-        deferred_count   = 0;
-        deferred_next    = 0;
+        deferred_lines.clear();
+        deferred_next = 0;
         return DISPATCH_END;
     }
     if (new_game_pending == 1) {
@@ -160,31 +162,32 @@ int engine_turn(int after_go) {
 }
 
 int defer_line(const char* line) {
-    if (deferred_count < DEFERRED_LINES_MAX) {
-        str_copy_bounded(deferred_lines[deferred_count], line, INPUT_LINE_MAX);
-        ++deferred_count;
-    } else {
-        log_write_line("Too many commands while a new game was pending: command dropped.");
+    try {
+        deferred_lines.emplace_back(line);
+    } catch (const std::bad_alloc&) {
+        log_write_line("Out of memory while a new game was pending: command dropped.");
     }
     return DISPATCH_GO_ON;
 }
 
 int command_line(char* line, int searching);
 
+// A deferred line may start a search that defers more lines, so the list is walked by index
+// and each line copied out before it runs.
 int dispatch_deferred() {
-    while (deferred_next < deferred_count) {
+    while (deferred_next < deferred_lines.size()) {
         char line[INPUT_LINE_MAX + 1];
-        str_copy_bounded(line, deferred_lines[deferred_next], INPUT_LINE_MAX);
+        str_copy_bounded(line, deferred_lines[deferred_next].c_str(), INPUT_LINE_MAX);
         ++deferred_next;
         const int result = command_line(line, 0);
         if (result < 0) {
-            deferred_count = 0;
-            deferred_next  = 0;
+            deferred_lines.clear();
+            deferred_next = 0;
             return result;
         }
     }
-    deferred_count = 0;
-    deferred_next  = 0;
+    deferred_lines.clear();
+    deferred_next = 0;
     return DISPATCH_GO_ON;
 }
 
@@ -566,8 +569,8 @@ int command_line(char* line, int searching) {
             return defer_line(line);
         }
         new_game_pending = 0;  // the engine ends instead
-        deferred_count   = 0;
-        deferred_next    = 0;
+        deferred_lines.clear();
+        deferred_next = 0;
     }
     char  word[DISPATCH_WORD_MAX + 1];
     char* argument = split_command(line, word);
