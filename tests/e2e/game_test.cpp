@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <random>
 #include <sstream>
 #include <string>
@@ -98,21 +97,6 @@ bool mirror_in_check(const Mirror& m) {
     return board_in_check(&m.board, m.side) == 0;
 }
 
-// A thinking line starts with its depth and a blank; a result line ("1-0 {...}") does not.
-bool is_thinking_line(const std::string& line) {
-    size_t digits = 0;
-    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
-    return digits > 0 && digits < line.size() && line[digits] == ' ';
-}
-
-// The next line that is neither a comment ("#...") nor a thinking line.
-bool read_reply(EngineProcess* engine, std::string* line) {
-    while (engine->read_line(line)) {
-        if (line->empty() || ((*line)[0] != '#' && !is_thinking_line(*line))) return true;
-    }
-    return false;
-}
-
 struct GameRecord {
     Lines       moves;   // both sides, in order
     std::string result;  // the result line, "resign", or empty when the ply limit came first
@@ -130,7 +114,7 @@ GameRecord play_game(EngineProcess* engine, Mirror* m, int max_plies, Chooser ch
     const auto  user_mates  = engine_side == SIDE_WHITE ? BLACK_MATES : WHITE_MATES;
     std::string line;
     while (static_cast<int>(game.moves.size()) < max_plies) {
-        if (!read_reply(engine, &line)) {
+        if (!engine->read_reply(&line)) {
             ADD_FAILURE() << "no reply\n" << engine->transcript();
             return game;
         }
@@ -151,7 +135,7 @@ GameRecord play_game(EngineProcess* engine, Mirror* m, int max_plies, Chooser ch
         ++game.engine_moves;
         Lines replies = mirror_moves(*m);
         if (replies.empty()) {
-            EXPECT_TRUE(read_reply(engine, &game.result)) << engine->transcript();
+            EXPECT_TRUE(engine->read_reply(&game.result)) << engine->transcript();
             EXPECT_EQ(game.result, mirror_in_check(*m) ? mate_line : STALEMATE);
             return game;
         }
@@ -163,7 +147,7 @@ GameRecord play_game(EngineProcess* engine, Mirror* m, int max_plies, Chooser ch
             return game;
         }
         if (mirror_moves(*m).empty()) {
-            EXPECT_TRUE(read_reply(engine, &game.result));
+            EXPECT_TRUE(engine->read_reply(&game.result));
             EXPECT_EQ(game.result, mirror_in_check(*m) ? user_mates : STALEMATE);
             return game;
         }
@@ -295,7 +279,7 @@ TEST(EngineGame, MateStalemateAndResignation) {
         Lines       replies;
         Mirror      after = m;
         std::string line;
-        while (replies.size() < c.output.size() && read_reply(&engine, &line)) {
+        while (replies.size() < c.output.size() && engine.read_reply(&line)) {
             if (line.rfind("move ", 0) == 0) {
                 EXPECT_TRUE(mirror_play(&after, line.substr(5))) << line;
                 line = "move";
@@ -323,7 +307,7 @@ TEST(EngineGame, AfterTheEngineFoundNoMoveANewNormalGameRuns) {
     ASSERT_TRUE(engine.send_all(edit_commands(m)));
     ASSERT_TRUE(engine.send_all({"go", "usermove e2e4"}));
     std::string line;
-    ASSERT_TRUE(read_reply(&engine, &line));
+    ASSERT_TRUE(engine.read_reply(&line));
     Mirror start = mirror_from_fen(FEN_START, VARIANT_NORMAL);
     ASSERT_TRUE(mirror_play(&start, "e2e4"));
     ASSERT_EQ(line.rfind("move ", 0), 0u) << engine.transcript();

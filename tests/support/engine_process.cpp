@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,12 @@ namespace {
 constexpr int START_MS = 5000;
 
 }  // namespace
+
+bool is_thinking_line(const std::string& line) {
+    std::size_t digits = 0;
+    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+    return digits > 0 && digits < line.size() && line[digits] == ' ';
+}
 
 EngineProcess::EngineProcess() {
     std::string pattern =
@@ -27,6 +34,7 @@ EngineProcess::~EngineProcess() {
     engine_pipe_stop(&pipe_);
     if (!dir_.empty()) {
         std::error_code ignored;
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(dir_, ignored);
     }
 }
@@ -43,6 +51,16 @@ bool EngineProcess::start(const std::vector<std::string>& args) {
     if (error) {
         ADD_FAILURE() << "cannot copy " << QUORVANEL_BIN << ": " << error.message();
         return false;
+    }
+    if (read_only_) {
+        std::filesystem::permissions(dir_,
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_exec,
+                                     error);
+        if (error) {
+            ADD_FAILURE() << "cannot make " << dir_ << " read-only: " << error.message();
+            return false;
+        }
     }
     if (engine_pipe_start(&pipe_, program, args, dir_, "") != 0) {
         ADD_FAILURE() << "cannot start " << program;
@@ -67,6 +85,13 @@ bool EngineProcess::read_line(std::string* line, int timeout_ms) {
     if (engine_pipe_read_line(&pipe_, line, timeout_ms) != 0) return false;
     seen_.push_back(*line);
     return true;
+}
+
+bool EngineProcess::read_reply(std::string* line, int timeout_ms) {
+    while (read_line(line, timeout_ms)) {
+        if (line->empty() || ((*line)[0] != '#' && !is_thinking_line(*line))) return true;
+    }
+    return false;
 }
 
 bool EngineProcess::read_until(const std::string& wanted, std::vector<std::string>* before,

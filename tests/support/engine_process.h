@@ -10,6 +10,9 @@
 
 inline constexpr int ENGINE_REPLY_MS = 10000;  // a reply later than this fails the test
 
+// A thinking line starts with its depth and a blank; a result line ("1-0 {...}") does not.
+bool is_thinking_line(const std::string& line);
+
 class EngineProcess {
   public:
     EngineProcess();
@@ -19,6 +22,9 @@ class EngineProcess {
 
     // Makes chesslog.txt a directory before the start, so the log can never be opened.
     void block_log();
+    // Takes the write permission off the folder once the copy is in it, so the log cannot be
+    // created (root is not stopped by permissions).
+    void read_only_folder() { read_only_ = true; }
     // Starts the copy with the options ("-s" keeps the start-up texts off the console).
     // false (and a test failure) when it cannot be started.
     bool start(const std::vector<std::string>& args = {"-s"});
@@ -31,6 +37,8 @@ class EngineProcess {
     bool send_all(const std::vector<std::string>& lines);
     // The next line from the engine; false on timeout or end of its output.
     bool read_line(std::string* line, int timeout_ms = ENGINE_REPLY_MS);
+    // The next line that is neither a comment ("#...") nor a thinking line.
+    bool read_reply(std::string* line, int timeout_ms = ENGINE_REPLY_MS);
     // Reads until a line equal to wanted; the lines before it go to *before (may be null).
     bool read_until(const std::string& wanted, std::vector<std::string>* before,
                     int timeout_ms = ENGINE_REPLY_MS);
@@ -66,4 +74,5 @@ class EngineProcess {
     std::string              dir_;
     std::vector<std::string> seen_;
     int                      next_ping_ = 1000;
+    bool                     read_only_ = false;
 };
