@@ -5,3 +5,5 @@
 int bench_perft_main(int argc, char** argv);
 // quorvanel-bench search [--seed N] [--count N] [--post]
 int bench_search_main(int argc, char** argv);
+// quorvanel-bench ping [--engine PATH] [--count N] [--think-count N]
+int bench_ping_main(int argc, char** argv);
