@@ -8,7 +8,13 @@
 
 #include "tools/engine_pipe.h"
 
-inline constexpr int ENGINE_REPLY_MS = 10000;  // a reply later than this fails the test
+// A reply later than this fails the test: it catches a hung engine, it judges no speed. The
+// unoptimised sanitizer build searches some twenty times slower.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int ENGINE_REPLY_MS = 60000;
+#else
+inline constexpr int ENGINE_REPLY_MS = 10000;
+#endif
 
 // A thinking line starts with its depth and a blank; a result line ("1-0 {...}") does not.
 bool is_thinking_line(const std::string& line);
