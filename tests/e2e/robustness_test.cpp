@@ -204,6 +204,21 @@ TEST(EngineRobustness, QuitOrEndOfInputWhileThinkingEndsWithoutAMove) {
     }
 }
 
+TEST(EngineRobustness, ALastLineWithoutLineEndIsNeverRead) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    ASSERT_TRUE(engine.new_game());
+    ASSERT_TRUE(engine.send_raw("ping 1\nquit"));
+    engine.close_input();
+    Lines out;
+    ASSERT_TRUE(engine.read_to_end(&out)) << engine.transcript();
+    EXPECT_EQ(out, (Lines{"pong 1", "Error: stdin lost"}));
+    int status = -1;
+    ASSERT_TRUE(engine.wait_exit(&status));
+    EXPECT_EQ(status, 0);
+    expect_log_ends_cleanly(engine, false);
+}
+
 // Input no front end should send, each case in a fresh engine that plays Black in a new game;
 // a ping behind it must be answered, with the case's replies and nothing else before it.
 struct InputCase {
