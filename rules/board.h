@@ -53,6 +53,9 @@ extern int game_variant;  // 1 normal chess, 2 Knightmate; set by game control
 // The other side of a side: 2 for 1, 1 for anything else.
 constexpr Side board_other_side(Side side) { return side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE; }
 
+// The bit of square (x, y) in a 64-bit set of squares, in board order.
+constexpr std::uint64_t board_square_bit(int x, int y) { return std::uint64_t{1} << (x * 8 + y); }
+
 // Copies the position part of src over dst; dst->link keeps its value.
 void board_copy_position(Board* dst, const Board* src);
 
@@ -91,5 +94,8 @@ void board_make_slot_move(Board* board, const MoveSlot* slot);
 // 0 if a piece of attacker could take on (x, y) by the movement rules of the current variant
 // (the same answer as asking each attacker's moves, computed from rays and jump targets).
 [[nodiscard]] int board_attacked_by(const Board* board, int x, int y, int attacker);
+// The pieces of side that stand alone between (x, y) and an enemy bishop, rook or queen that
+// would attack (x, y) along that line if they moved away, as a set of board_square_bit.
+[[nodiscard]] std::uint64_t board_pinned_pieces(const Board* board, int x, int y, int side);
 // 0 and the square of side's first royal piece in board order; -1 if it has none.
 [[nodiscard]] int board_find_royal(const Board* board, int side, int* x, int* y);

@@ -111,6 +111,32 @@ int board_attacked_by(const Board* board, int x, int y, int attacker) {
     return -1;
 }
 
+std::uint64_t board_pinned_pieces(const Board* board, int x, int y, int side) {
+    std::uint64_t pinned = 0;
+    for (int diagonal = 0; diagonal < 2; ++diagonal) {
+        const Step(&steps)[4]  = diagonal == 1 ? DIAGONAL_STEPS : ORTHOGONAL_STEPS;
+        const PieceKind slider = diagonal == 1 ? KIND_BISHOP : KIND_ROOK;
+        for (const Step& s : steps) {
+            std::uint64_t shield = 0;
+            for (int tx = x + s.dx, ty = y + s.dy; on_board(tx, ty); tx += s.dx, ty += s.dy) {
+                const Square& sq = board->squares[tx][ty];
+                if (sq.kind == KIND_EMPTY)
+                    continue;
+                if (sq.side == side) {
+                    if (shield != 0)
+                        break;  // two own pieces: nothing is pinned here
+                    shield = board_square_bit(tx, ty);
+                    continue;
+                }
+                if (shield != 0 && (sq.kind == slider || sq.kind == KIND_QUEEN))
+                    pinned |= shield;
+                break;
+            }
+        }
+    }
+    return pinned;
+}
+
 int board_find_royal(const Board* board, int side, int* x, int* y) {
     for (int sx = 0; sx < 8; ++sx)
         for (int sy = 0; sy < 8; ++sy)

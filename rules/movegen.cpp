@@ -50,8 +50,6 @@ struct Gen {
 
 bool on_board(int x, int y) { return x >= 0 && x <= 7 && y >= 0 && y <= 7; }
 
-std::uint64_t square_bit(int x, int y) { return std::uint64_t{1} << (x * 8 + y); }
-
 Filter filter_from_flags() {
     return king_safety_filter == 1 && skip_king_safety == 0 ? Filter::full : Filter::none;
 }
@@ -80,7 +78,7 @@ bool surely_legal(const Gen& g, int fx, int fy, int tx) {
     if (g.check_state == 0)
         return false;
     const Square& mover = g.board->squares[fx][fy];
-    if (mover.kind == KIND_KING || (g.pinned & square_bit(fx, fy)) != 0)
+    if (mover.kind == KIND_KING || (g.pinned & board_square_bit(fx, fy)) != 0)
         return false;
     const Board* b = g.board;
     return !(mover.kind == KIND_PAWN && b->ep_active == 1 && b->ep_x == tx && b->ep_y == fy);
@@ -240,33 +238,6 @@ void gen_piece(Gen& g, int x, int y) {
     }
 }
 
-// Marks the own pieces that stand alone between the royal piece and an enemy slider.
-std::uint64_t find_pins(const Board* b, int rx, int ry, Side side) {
-    std::uint64_t pinned = 0;
-    for (int diagonal = 0; diagonal < 2; ++diagonal) {
-        const Step(&steps)[4]  = diagonal == 1 ? DIAGONAL_STEPS : ORTHOGONAL_STEPS;
-        const PieceKind slider = diagonal == 1 ? KIND_BISHOP : KIND_ROOK;
-        for (const Step& s : steps) {
-            std::uint64_t shield = 0;
-            for (int x = rx + s.dx, y = ry + s.dy; on_board(x, y); x += s.dx, y += s.dy) {
-                const Square& sq = b->squares[x][y];
-                if (sq.kind == KIND_EMPTY)
-                    continue;
-                if (sq.side == side) {
-                    if (shield != 0)
-                        break;  // two own pieces: nothing is pinned here
-                    shield = square_bit(x, y);
-                    continue;
-                }
-                if (shield != 0 && (sq.kind == slider || sq.kind == KIND_QUEEN))
-                    pinned |= shield;
-                break;
-            }
-        }
-    }
-    return pinned;
-}
-
 // Generates every piece of side in board order; the position is copied once, as every
 // per-piece copy would leave the same position in the work record.
 void gen_side(Gen& g, int side) {
@@ -301,7 +272,7 @@ void movegen_legal(Board* work, const Board* board, int side) {
         g.has_royal = board_find_royal(board, side, &rx, &ry) == 0;
         if (g.has_royal) {
             g.check_state = board_attacked_by(board, rx, ry, board_other_side(side));
-            g.pinned      = find_pins(board, rx, ry, static_cast<Side>(side));
+            g.pinned      = board_pinned_pieces(board, rx, ry, side);
         } else {
             g.check_state = -1;
         }

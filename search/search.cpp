@@ -108,16 +108,56 @@ bool poll_ends_node() {
     return false;
 }
 
-// The recursive search behind search_node; the principal variation is kept as moves.
-float node_search(PvLine* line, const Board* board, const MoveSlot* move, int depth,
-                  int minimizing, float alpha, float beta) {
+// What a node knows of the royal piece of the side whose replies it searches. A reply can
+// leave that piece attacked only if it was attacked already, or the reply moves a royal
+// piece, or a piece standing alone between it and an enemy slider, or takes en passant
+// (which empties a second square); any other reply is legal without an attack test.
+struct ReplyGuard {
+    bool          no_royal;  // the side has no royal piece: every reply is legal
+    bool          attacked;  // its (first) royal piece is attacked now
+    std::uint64_t pinned;    // board_pinned_pieces of the royal piece
+};
+
+ReplyGuard reply_guard(const Board* position, Side side) {
+    ReplyGuard guard{true, false, 0};
+    int        rx = 0;
+    int        ry = 0;
+    if (board_find_royal(position, side, &rx, &ry) != 0)
+        return guard;
+    guard.no_royal = false;
+    guard.attacked = board_attacked_by(position, rx, ry, board_other_side(side)) == 0;
+    if (!guard.attacked)
+        guard.pinned = board_pinned_pieces(position, rx, ry, side);
+    return guard;
+}
+
+bool reply_surely_legal(const ReplyGuard* guard, const Board* board, const MoveSlot* move) {
+    if (guard == nullptr)
+        return false;
+    if (guard->no_royal)
+        return true;
+    if (guard->attacked)
+        return false;
+    const Square& moving = board->squares[move->from_x][move->from_y];
+    if (moving.kind == KIND_KING ||
+        (guard->pinned & board_square_bit(move->from_x, move->from_y)) != 0)
+        return false;
+    return !(moving.kind == KIND_PAWN && board->ep_active == 1 && board->ep_x == move->to_x &&
+             board->ep_y == move->from_y);
+}
+
+// The recursive search behind search_node; the principal variation is kept as moves. guard,
+// when not null, describes the mover's royal piece in board.
+float node_search(PvLine* line, const Board* board, const MoveSlot* move, const ReplyGuard* guard,
+                  int depth, int minimizing, float alpha, float beta) {
     const Square& moving = board->squares[move->from_x][move->from_y];
     const Side    mover  = moving.side == SIDE_BLACK ? SIDE_BLACK : SIDE_WHITE;
     Board         position;
     board_copy_position(&position, board);
     position.link = nullptr;
     board_make_slot_move(&position, move);
-    if (board_in_check(&position, mover) == 0)
+    // The attack test also keeps king_safety_filter at 1; the root moves always make it.
+    if (!reply_surely_legal(guard, board, move) && board_in_check(&position, mover) == 0)
         return SCORE_ILLEGAL;
 
     ++node_count;
@@ -131,6 +171,7 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, int de
         position.squares[move->to_x][move->to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
     Board replies{};
     movegen_all(&replies, &position, next);
+    const ReplyGuard next_guard = reply_guard(&position, next);
 
     // Far enough from the root and from the leaves to look at the input and the clock.
     const bool polls    = root_depth - 1 > depth - 1 && depth - 1 > 1;
@@ -143,9 +184,12 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, int de
             return SCORE_MATED;
         }
         reply_line.length = 0;
-        const float s = minimizing == 1
-                            ? node_search(&reply_line, &position, q, depth - 1, 0, SCORE_MATED, beta)
-                            : node_search(&reply_line, &position, q, depth - 1, 1, alpha, SCORE_MATES);
+        const float s =
+            minimizing == 1
+                ? node_search(&reply_line, &position, q, &next_guard, depth - 1, 0, SCORE_MATED,
+                              beta)
+                : node_search(&reply_line, &position, q, &next_guard, depth - 1, 1, alpha,
+                              SCORE_MATES);
         if (s <= SCORE_ILLEGAL_AT_MOST)
             continue;
         ++legal;
@@ -178,7 +222,7 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, int de
         return minimizing == 1 ? beta : alpha;
 
     // No legal reply: mate when the side to move is in check, else stalemate.
-    if (board_in_check(&position, next) != 0) {
+    if (!next_guard.attacked) {
         line->moves[0].mark = '=';
         return SCORE_STALEMATE;
     }
@@ -252,7 +296,7 @@ float search_node(char* pv, const Board* board, const MoveSlot* move, int depth,
                   float alpha, float beta) {
     PvLine      line;
     line.length   = 0;
-    const float s = node_search(&line, board, move, depth, minimizing, alpha, beta);
+    const float s = node_search(&line, board, move, nullptr, depth, minimizing, alpha, beta);
     pv_append_text(pv, line);
     return s;
 }
