@@ -8,7 +8,7 @@
 //   variant                 state 1: not-legal line, go on; unconf; searching; mode not 1
 //   protover, rejected, accepted   handshake
 //   ping                    state 1                                      -> "pong %s"
-//   result                  state 1; mode not 1; edit                    -> mode 0 (-2 searching)
+//   result                  state 1; mode not 1 (unless searching); edit -> mode 0 (-2 searching)
 //   force                   state 1 v1; searching; mode not 1; edit      -> force mode
 //   quit                                                                 -> -1
 //   new                     state 1 v1; unconf; searching: -3            -> new normal game
@@ -333,7 +333,11 @@ int ping_command(char* word, const char* argument) {
 }
 
 int result_command(char* word, int searching) {
-    if (protocol_state == 1 || game_mode != GAME_MODE_ENGINE || edit_mode == 1) {
+    // A search started by "go" in force mode is the engine's turn as much as one after a
+    // user move: the game's end stops it too.
+    const bool engine_thinks = searching == 1 && game_mode == GAME_MODE_FORCE;
+    if (protocol_state == 1 || (game_mode != GAME_MODE_ENGINE && !engine_thinks) ||
+        edit_mode == 1) {
         return not_legal(word);
     }
     // The score and comment are not needed: the game is simply over.

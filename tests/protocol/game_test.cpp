@@ -397,15 +397,24 @@ TEST_F(EngineTurn, PingWhileThinkingIsAnsweredAndTheSearchGoesOn) {
 }
 
 TEST_F(EngineTurn, ResultWhileThinkingEndsTheGameWithoutAMove) {
-    set_position(MIDDLE_GAME);
-    const Board before = game_board;
-    feed_before_search("result 1-0 {White resigns}\n");
-    const Transcript t = transcript_run({"go"});
-    EXPECT_TRUE(protocol_lines(t.output).empty());
-    EXPECT_EQ(t.results, std::vector<int>{0});  // the engine stays and waits
-    EXPECT_EQ(game_mode, GAME_MODE_NONE);
-    EXPECT_TRUE(same_position(game_board, before));
-    EXPECT_EQ(history_size(), 0);
+    // "go" in a game and "go" in force mode: either way the engine's search is stopped.
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "force mode" : "game");
+        reset_protocol_state();
+        transcript_new_game();
+        if (force) {
+            transcript_run({"force"});
+        }
+        set_position(MIDDLE_GAME);
+        const Board before = game_board;
+        feed_before_search("result 1-0 {White resigns}\n");
+        const Transcript t = transcript_run({"go"});
+        EXPECT_TRUE(protocol_lines(t.output).empty());
+        EXPECT_EQ(t.results, std::vector<int>{0});  // the engine stays and waits
+        EXPECT_EQ(game_mode, GAME_MODE_NONE);
+        EXPECT_TRUE(same_position(game_board, before));
+        EXPECT_EQ(history_size(), 0);
+    }
 }
 
 TEST_F(EngineTurn, NewWhileThinkingStartsTheNewGameWithoutAMove) {
