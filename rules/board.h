@@ -81,6 +81,8 @@ void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion
                      int double_step);
 // Plays the move held in a slot.
 void board_make_slot_move(Board* board, const MoveSlot* slot);
+// The squares (a set of board_square_bit) that playing the slot's move on board may change.
+[[nodiscard]] std::uint64_t board_move_squares(const Board* board, const MoveSlot* slot);
 
 // 0 if the piece on (x1, y1) can move to or take on (x2, y2); -1 otherwise.
 [[nodiscard]] int board_piece_reaches(const Board* board, int x1, int y1, int x2, int y2);

@@ -1,6 +1,10 @@
 // search/evaluate.cpp - the static evaluation.
 #include "search/evaluate.h"
 
+#include <bit>
+
+#include <cstdint>
+
 #include "rules/board.h"
 
 namespace {
@@ -20,7 +24,38 @@ constexpr float PAWNS_SIDE_BY_SIDE   = 0.1f;
 constexpr float PAWNS_ONE_ROW_APART  = 0.4f;
 constexpr float BISHOP_PAIR          = 0.25f;
 constexpr float ROOK_PAIR            = 0.2f;
+
+// The same terms in twentieths of a pawn, the unit of the exact tally.
+constexpr int QUEEN_TW               = 200;
+constexpr int ROOK_TW                = 100;
+constexpr int BISHOP_TW              = 64;
+constexpr int KNIGHT_TW              = 66;
+constexpr int PAWN_TW                = 20;
+constexpr int DOUBLED_PAWN_TW        = -10;
+constexpr int ROOK_DEVELOPED_TW      = 3;
+constexpr int KNIGHT_DEVELOPED_TW    = 5;
+constexpr int KING_OUT_OF_HOME_TW    = -6;
+constexpr int KING_SHELTERED_TW      = 4;
+constexpr int PAWNS_SIDE_BY_SIDE_TW  = 2;
+constexpr int PAWNS_ONE_ROW_APART_TW = 8;
+constexpr int BISHOP_PAIR_TW         = 5;
+constexpr int ROOK_PAIR_TW           = 4;
 // clang-format on
+
+// Each float term is the float nearest to its twentieths.
+constexpr bool same_term(float value, int twentieths) {
+    return value == static_cast<float>(twentieths) / 20.0f;
+}
+static_assert(same_term(QUEEN_VALUE, QUEEN_TW) && same_term(ROOK_VALUE, ROOK_TW) &&
+              same_term(BISHOP_VALUE, BISHOP_TW) && same_term(KNIGHT_VALUE, KNIGHT_TW) &&
+              same_term(PAWN_VALUE, PAWN_TW) && same_term(DOUBLED_PAWN, DOUBLED_PAWN_TW) &&
+              same_term(ROOK_DEVELOPED, ROOK_DEVELOPED_TW) &&
+              same_term(KNIGHT_DEVELOPED, KNIGHT_DEVELOPED_TW) &&
+              same_term(KING_OUT_OF_HOME, KING_OUT_OF_HOME_TW) &&
+              same_term(KING_SHELTERED, KING_SHELTERED_TW) &&
+              same_term(PAWNS_SIDE_BY_SIDE, PAWNS_SIDE_BY_SIDE_TW) &&
+              same_term(PAWNS_ONE_ROW_APART, PAWNS_ONE_ROW_APART_TW) &&
+              same_term(BISHOP_PAIR, BISHOP_PAIR_TW) && same_term(ROOK_PAIR, ROOK_PAIR_TW));
 
 constexpr int NO_PAWN = -1;
 
@@ -29,15 +64,115 @@ bool off_back_row(int side, int y) {
     return (side == SIDE_WHITE && y != 7) || (side == SIDE_BLACK && y != 0);
 }
 
+enum class KingPlace { out_of_home, centre, sheltered };
+
 // The king is safest on its two home rows, away from the open centre files d and e.
-float king_placement(int side, int x, int y) {
+KingPlace king_place(int side, int x, int y) {
     if ((side == SIDE_WHITE && y <= 5) || (side == SIDE_BLACK && y >= 2))
+        return KingPlace::out_of_home;
+    return (x == 3 || x == 4) ? KingPlace::centre : KingPlace::sheltered;
+}
+
+float king_placement(int side, int x, int y) {
+    switch (king_place(side, x, y)) {
+    case KingPlace::out_of_home:
         return KING_OUT_OF_HOME;
-    return (x == 3 || x == 4) ? 0.0f : KING_SHELTERED;
+    case KingPlace::sheltered:
+        return KING_SHELTERED;
+    default:
+        return 0.0f;
+    }
 }
 
 // Index into the per-side pawn rows: 1 white, 2 black, 0 anything else.
-int pawn_side_index(int side) { return (side == SIDE_WHITE || side == SIDE_BLACK) ? side : 0; }
+int pawn_side_index(int side) {
+    return (side == SIDE_WHITE || side == SIDE_BLACK) ? side : 0;
+}
+
+// Placement and material of the piece on (x, y) in twentieths, for its own side.
+int piece_twentieths(const Square& square, int x, int y) {
+    const int s = square.side;
+    switch (square.kind) {
+    case KIND_QUEEN:
+        return QUEEN_TW;
+    case KIND_ROOK:
+        return (off_back_row(s, y) ? ROOK_DEVELOPED_TW : 0) + ROOK_TW;
+    case KIND_BISHOP:
+        return BISHOP_TW;
+    case KIND_KNIGHT:
+        return (off_back_row(s, y) && game_variant != VARIANT_KNIGHTMATE ? KNIGHT_DEVELOPED_TW
+                                                                         : 0) +
+               KNIGHT_TW;
+    case KIND_KING:
+        switch (king_place(s, x, y)) {
+        case KingPlace::out_of_home:
+            return KING_OUT_OF_HOME_TW;
+        case KingPlace::sheltered:
+            return KING_SHELTERED_TW;
+        default:
+            return 0;
+        }
+    case KIND_PAWN:
+        return PAWN_TW;
+    default:
+        return 0;
+    }
+}
+
+// The same, counted for side: the other side's pieces count against it.
+int signed_twentieths(const Square& square, int x, int y, int side) {
+    const int value = piece_twentieths(square, x, y);
+    return square.side == side ? value : -value;
+}
+
+int own_kind(const Square& square, int side, PieceKind kind) {
+    return square.kind == kind && square.side == side ? 1 : 0;
+}
+
+// Doubled pawns and pawn neighbours in twentieths, from the per-file pawn counts and rows.
+int pawn_twentieths(const EvalTally& tally, int side) {
+    int total = 0;
+    for (int s = 0; s < 3; ++s) {
+        const int sign = s == side ? 1 : -1;
+        for (int x = 0; x < 8; ++x)
+            if (tally.pawn_count[s][x] > 1)
+                total += sign * DOUBLED_PAWN_TW * (tally.pawn_count[s][x] - 1);
+    }
+    for (int x = 0; x < 7; ++x) {
+        for (int s = SIDE_WHITE; s <= SIDE_BLACK; ++s) {
+            const int a = tally.pawn_row[s][x];
+            const int b = tally.pawn_row[s][x + 1];
+            if (a == NO_PAWN || b == NO_PAWN)
+                continue;
+            const int sign = s == side ? 1 : -1;
+            if (a == b)
+                total += sign * PAWNS_SIDE_BY_SIDE_TW;
+            if (a == b + 1 || a == b - 1)
+                total += sign * PAWNS_ONE_ROW_APART_TW;
+        }
+    }
+    return total;
+}
+
+// Counts the pawns of file x afresh.
+void tally_pawn_file(EvalTally* tally, const Board* board, int x) {
+    for (int s = 0; s < 3; ++s) {
+        tally->pawn_count[s][x] = 0;
+        tally->pawn_row[s][x]   = NO_PAWN;
+    }
+    for (int y = 0; y < 8; ++y) {
+        const Square& square = board->squares[x][y];
+        if (square.kind != KIND_PAWN)
+            continue;
+        const int s = pawn_side_index(square.side);
+        ++tally->pawn_count[s][x];
+        tally->pawn_row[s][x] = static_cast<std::int8_t>(y);
+    }
+}
+
+int pair_twentieths(int own_bishops, int own_rooks) {
+    return (own_bishops == 2 ? BISHOP_PAIR_TW : 0) + (own_rooks == 2 ? ROOK_PAIR_TW : 0);
+}
 
 }  // namespace
 
@@ -129,4 +264,56 @@ int count_pieces(const Board* board, int side, int kind) {
             if (board->squares[x][y].side == side && board->squares[x][y].kind == kind)
                 ++count;
     return count;
+}
+
+void evaluate_tally(const Board* board, int side, EvalTally* tally) {
+    tally->pieces      = 0;
+    tally->own_bishops = 0;
+    tally->own_rooks   = 0;
+    for (int x = 0; x < 8; ++x) {
+        for (int y = 0; y < 8; ++y) {
+            const Square& square = board->squares[x][y];
+            if (square.kind == KIND_EMPTY)
+                continue;
+            tally->pieces += signed_twentieths(square, x, y, side);
+            tally->own_bishops += own_kind(square, side, KIND_BISHOP);
+            tally->own_rooks += own_kind(square, side, KIND_ROOK);
+        }
+        tally_pawn_file(tally, board, x);
+    }
+    tally->pawns = pawn_twentieths(*tally, side);
+}
+
+int evaluate_tally_total(const EvalTally& tally) {
+    return tally.pieces + tally.pawns + pair_twentieths(tally.own_bishops, tally.own_rooks);
+}
+
+int evaluate_tally_after(const EvalTally& tally, const Board* before, const Board* after,
+                         std::uint64_t changed, int side) {
+    int      pieces     = tally.pieces;
+    int      bishops    = tally.own_bishops;
+    int      rooks      = tally.own_rooks;
+    unsigned pawn_files = 0;
+    for (; changed != 0; changed &= changed - 1) {
+        const int     i   = std::countr_zero(changed);
+        const int     x   = i >> 3;
+        const int     y   = i & 7;
+        const Square& was = before->squares[x][y];
+        const Square& now = after->squares[x][y];
+        if (was.kind == now.kind && was.side == now.side)
+            continue;
+        pieces += signed_twentieths(now, x, y, side) - signed_twentieths(was, x, y, side);
+        bishops += own_kind(now, side, KIND_BISHOP) - own_kind(was, side, KIND_BISHOP);
+        rooks += own_kind(now, side, KIND_ROOK) - own_kind(was, side, KIND_ROOK);
+        if (was.kind == KIND_PAWN || now.kind == KIND_PAWN)
+            pawn_files |= 1u << x;
+    }
+    int pawns = tally.pawns;
+    if (pawn_files != 0) {
+        EvalTally moved = tally;
+        for (; pawn_files != 0; pawn_files &= pawn_files - 1)
+            tally_pawn_file(&moved, after, std::countr_zero(pawn_files));
+        pawns = pawn_twentieths(moved, side);
+    }
+    return pieces + pawns + pair_twentieths(bishops, rooks);
 }

@@ -1,7 +1,22 @@
 // search/evaluate.h - the static evaluation: a single-precision score in pawn units for one side.
 #pragma once
 
+#include <cstdint>
+
 struct Board;
+
+// The evaluation counted exactly, in twentieths of a pawn. Every term of the evaluation is a
+// whole number of twentieths, and evaluate_position rounds only its float additions: on any
+// board it stays within 0.005 of the tally / 20 (at most 158 additions of partial sums below
+// 700). Two boards whose tallies differ therefore compare in floats as their tallies do.
+struct EvalTally {
+    int         pieces;            // placement and material of every piece
+    int         pawns;             // doubled pawns and pawn neighbours
+    int         own_bishops;       // the evaluated side's bishops
+    int         own_rooks;         // and rooks
+    std::int8_t pawn_count[3][8];  // pawns per file: [0] of neither side, [1] white, [2] black
+    std::int8_t pawn_row[3][8];    // row of the pawn with the greatest y, -1 if none
+};
 
 // Score of the board for side (1 white, 2 black); higher is better for side. Looks only at
 // the pieces: material, rook/knight/king placement, doubled pawns, pawn neighbours and the
@@ -9,3 +24,11 @@ struct Board;
 [[nodiscard]] float evaluate_position(const Board* board, int side);
 // Number of squares holding a piece of that side and kind.
 [[nodiscard]] int count_pieces(const Board* board, int side, int kind);
+// Tallies board for side.
+void evaluate_tally(const Board* board, int side, EvalTally* tally);
+// The tally in twentieths.
+[[nodiscard]] int evaluate_tally_total(const EvalTally& tally);
+// The total tally of after, a board that differs from before (whose tally is given) at most on
+// the squares of changed (a set of board_square_bit).
+[[nodiscard]] int evaluate_tally_after(const EvalTally& tally, const Board* before,
+                                       const Board* after, std::uint64_t changed, int side);

@@ -5,6 +5,8 @@
 // +-999. Positions are copied into every node (no undo); replies live in move pool slots.
 #include "search/search.h"
 
+#include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -29,11 +31,11 @@ std::int64_t search_node_total = 0;
 
 namespace {
 
-constexpr int   FIRST_DEPTH        = 2;
-constexpr int   ALWAYS_DEPTH       = 5;   // every search goes this deep
-constexpr int   SECOND_SEARCH_DEPTH = 6;  // the second search of a game without a clock
-constexpr int   MAX_DEPTH          = 12;  // from the third search of a game
-constexpr float ITERATION_NO_BEST  = -1000.0f;
+constexpr int   FIRST_DEPTH         = 2;
+constexpr int   ALWAYS_DEPTH        = 5;   // every search goes this deep
+constexpr int   SECOND_SEARCH_DEPTH = 6;   // the second search of a game without a clock
+constexpr int   MAX_DEPTH           = 12;  // from the third search of a game
+constexpr float ITERATION_NO_BEST   = -1000.0f;
 
 // One move of a principal variation. The text is written only when a root move hands out its
 // line: cutting the whole line at 49 characters gives the same text as cutting it at every
@@ -60,7 +62,8 @@ struct PvLine {
 // The node's own move followed by its reply's line.
 void pv_record(PvLine* line, const PvLine& reply) {
     const int copied = reply.length < PV_MOVES_MAX - 1 ? reply.length : PV_MOVES_MAX - 1;
-    std::memcpy(&line->moves[1], &reply.moves[0], static_cast<std::size_t>(copied) * sizeof(PvMove));
+    std::memcpy(&line->moves[1], &reply.moves[0],
+                static_cast<std::size_t>(copied) * sizeof(PvMove));
     line->length = 1 + copied;
 }
 
@@ -146,6 +149,92 @@ bool reply_surely_legal(const ReplyGuard* guard, const Board* board, const MoveS
              board->ep_y == move->from_y);
 }
 
+// A node without a legal reply: mate when the side to move is in check, else stalemate.
+float no_reply_score(PvLine* line, const ReplyGuard& guard, int minimizing) {
+    if (!guard.attacked) {
+        line->moves[0].mark = '=';
+        return SCORE_STALEMATE;
+    }
+    line->moves[0].mark = '#';
+    return minimizing == 1 ? SCORE_MATES : SCORE_MATED;
+}
+
+// The nearest whole number of twentieths of a pawn to a score (see EvalTally).
+int score_twentieths(float score) {
+    const double clamped = score < -1.0e6f ? -1.0e6 : score > 1.0e6f ? 1.0e6 : score;
+    return static_cast<int>(std::lround(clamped * 20.0));
+}
+
+// The replies of a node of depth 2, whose own replies are leaves. Each leaf is played and
+// counted as the recursive search would; its exact tally then tells, without the float
+// evaluation, whether it cuts the node off or leaves the node's bound as it is, and only a
+// leaf that ties with a bound or improves it is evaluated (its score becomes the bound).
+// Gives the node's score and the count of legal replies.
+float leaves_search(PvLine* line, const Board* position, const Board* replies,
+                    const ReplyGuard& guard, Side mover, int minimizing, float alpha, float beta,
+                    int* legal) {
+    // Leaves are scored for the engine's side: the leaf's mover when the leaf minimises.
+    const Side eval_side = minimizing == 1 ? board_other_side(mover) : mover;
+    EvalTally  tally;
+    bool       tallied  = false;
+    int        alpha_tw = score_twentieths(alpha);
+    int        beta_tw  = score_twentieths(beta);
+    bool       recorded = false;
+    for (const MoveSlot* q = replies->link; q != nullptr; q = q->next) {
+        const Square& moving = position->squares[q->from_x][q->from_y];
+        Board         leaf;
+        board_copy_position(&leaf, position);
+        board_make_slot_move(&leaf, q);
+        if (!reply_surely_legal(&guard, position, q) && board_in_check(&leaf, mover) == 0)
+            continue;
+        ++node_count;
+        ++*legal;
+        if (!tallied) {
+            evaluate_tally(position, eval_side, &tally);
+            tallied = true;
+        }
+        const int tw = evaluate_tally_after(tally, position, &leaf, board_move_squares(position, q),
+                                            eval_side);
+        bool      better = false;
+        if (minimizing == 1) {
+            if (tw < alpha_tw)
+                return SCORE_MATED;  // the leaf scores below alpha
+            if (tw == alpha_tw || tw <= beta_tw) {
+                const float s = evaluate_position(&leaf, eval_side);
+                assert(score_twentieths(s) == tw);
+                if (s <= alpha)
+                    return SCORE_MATED;
+                better = s < beta;
+                if (better) {
+                    beta    = s;
+                    beta_tw = tw;
+                }
+            }
+        } else {
+            if (tw > beta_tw)
+                return SCORE_MATES;  // the leaf scores above beta
+            if (tw == beta_tw || tw >= alpha_tw) {
+                const float s = evaluate_position(&leaf, eval_side);
+                assert(score_twentieths(s) == tw);
+                if (s >= beta)
+                    return SCORE_MATES;
+                better = s > alpha;
+                if (better) {
+                    alpha    = s;
+                    alpha_tw = tw;
+                }
+            }
+        }
+        if (better || !recorded) {
+            line->length = 2;
+            line->moves[1] =
+                PvMove{q->from_x, q->from_y, q->to_x, q->to_y, q->promotion, moving.kind, '\0'};
+            recorded = true;
+        }
+    }
+    return minimizing == 1 ? beta : alpha;
+}
+
 // The recursive search behind search_node; the principal variation is kept as moves. guard,
 // when not null, describes the mover's royal piece in board.
 float node_search(PvLine* line, const Board* board, const MoveSlot* move, const ReplyGuard* guard,
@@ -162,8 +251,8 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
 
     ++node_count;
     line->length   = 1;
-    line->moves[0] = PvMove{move->from_x, move->from_y, move->to_x, move->to_y,
-                            move->promotion, moving.kind, '\0'};
+    line->moves[0] = PvMove{move->from_x,    move->from_y, move->to_x, move->to_y,
+                            move->promotion, moving.kind,  '\0'};
     if (depth - 1 <= 0)
         return evaluate_position(&position, minimizing == 1 ? mover : board_other_side(mover));
 
@@ -173,9 +262,18 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
     movegen_all(&replies, &position, next);
     const ReplyGuard next_guard = reply_guard(&position, next);
 
+    int legal = 0;
+    if (depth - 1 == 1) {
+        const float s = leaves_search(line, &position, &replies, next_guard, next, minimizing,
+                                      alpha, beta, &legal);
+        movepool_free_list(&replies);
+        if (legal > 0)
+            return s;
+        return no_reply_score(line, next_guard, minimizing);
+    }
+
     // Far enough from the root and from the leaves to look at the input and the clock.
     const bool polls    = root_depth - 1 > depth - 1 && depth - 1 > 1;
-    int        legal    = 0;
     bool       recorded = false;
     PvLine     reply_line;
     for (const MoveSlot* q = replies.link; q != nullptr; q = q->next) {
@@ -184,12 +282,10 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
             return SCORE_MATED;
         }
         reply_line.length = 0;
-        const float s =
-            minimizing == 1
-                ? node_search(&reply_line, &position, q, &next_guard, depth - 1, 0, SCORE_MATED,
-                              beta)
-                : node_search(&reply_line, &position, q, &next_guard, depth - 1, 1, alpha,
-                              SCORE_MATES);
+        const float s     = minimizing == 1 ? node_search(&reply_line, &position, q, &next_guard,
+                                                          depth - 1, 0, SCORE_MATED, beta)
+                                            : node_search(&reply_line, &position, q, &next_guard,
+                                                          depth - 1, 1, alpha, SCORE_MATES);
         if (s <= SCORE_ILLEGAL_AT_MOST)
             continue;
         ++legal;
@@ -220,14 +316,7 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
     movepool_free_list(&replies);
     if (legal > 0)
         return minimizing == 1 ? beta : alpha;
-
-    // No legal reply: mate when the side to move is in check, else stalemate.
-    if (!next_guard.attacked) {
-        line->moves[0].mark = '=';
-        return SCORE_STALEMATE;
-    }
-    line->moves[0].mark = '#';
-    return minimizing == 1 ? SCORE_MATES : SCORE_MATED;
+    return no_reply_score(line, next_guard, minimizing);
 }
 
 bool same_move(const MoveSlot& a, const MoveSlot& b) {
@@ -243,18 +332,18 @@ bool list_holds_move(const CandidateMove* head, const MoveSlot& move) {
 }
 
 void exchange_move_fields(MoveSlot* a, MoveSlot* b) {
-    MoveSlot held = *a;
-    a->from_x = b->from_x;
-    a->from_y = b->from_y;
-    a->to_x = b->to_x;
-    a->to_y = b->to_y;
-    a->promotion = b->promotion;
+    MoveSlot held  = *a;
+    a->from_x      = b->from_x;
+    a->from_y      = b->from_y;
+    a->to_x        = b->to_x;
+    a->to_y        = b->to_y;
+    a->promotion   = b->promotion;
     a->double_step = b->double_step;
-    b->from_x = held.from_x;
-    b->from_y = held.from_y;
-    b->to_x = held.to_x;
-    b->to_y = held.to_y;
-    b->promotion = held.promotion;
+    b->from_x      = held.from_x;
+    b->from_y      = held.from_y;
+    b->to_x        = held.to_x;
+    b->to_y        = held.to_y;
+    b->promotion   = held.promotion;
     b->double_step = held.double_step;
 }
 
@@ -294,7 +383,7 @@ bool schedule_allows(int depth) {
 
 float search_node(char* pv, const Board* board, const MoveSlot* move, int depth, int minimizing,
                   float alpha, float beta) {
-    PvLine      line;
+    PvLine line;
     line.length   = 0;
     const float s = node_search(&line, board, move, nullptr, depth, minimizing, alpha, beta);
     pv_append_text(pv, line);
@@ -344,13 +433,13 @@ void shuffle_moves(Board* board) {
 }
 
 int search_iteration(const Board* board, CandidateMove** list, int depth) {
-    CandidateMove* sorted = nullptr;
+    CandidateMove* sorted                = nullptr;
     char           best_line[PV_MAX + 1] = "";
-    float          best      = ITERATION_NO_BEST;
-    float          alpha     = SCORE_MATED;
-    bool           any_above = false;
-    bool           any_done  = false;
-    node_count               = 0;
+    float          best                  = ITERATION_NO_BEST;
+    float          alpha                 = SCORE_MATED;
+    bool           any_above             = false;
+    bool           any_done              = false;
+    node_count                           = 0;
     if (*list == nullptr)
         return -1;
 
@@ -439,13 +528,13 @@ int search_best_move(const Board* board, int* from_x, int* from_y, int* to_x, in
         movepool_free_list(&roots);
         return -3;
     }
-    *from_x         = list->move.from_x;
-    *from_y         = list->move.from_y;
-    *to_x           = list->move.to_x;
-    *to_y           = list->move.to_y;
-    *promotion      = list->move.promotion;
-    *double_step    = list->move.double_step;
-    stop_requested  = 0;
+    *from_x        = list->move.from_x;
+    *from_y        = list->move.from_y;
+    *to_x          = list->move.to_x;
+    *to_y          = list->move.to_y;
+    *promotion     = list->move.promotion;
+    *double_step   = list->move.double_step;
+    stop_requested = 0;
     thinking_send_pool_peak(movepool_peak());
     candidates_free(&list);
     movepool_free_list(&roots);

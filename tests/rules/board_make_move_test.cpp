@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "rules/board.h"
+#include "rules/movegen.h"
+#include "search/movepool.h"
 #include "support/rules_env.h"
 
 namespace {
@@ -86,6 +88,46 @@ TEST(MakeMove, MarkerLivesThroughExactlyOneReply) {
     EXPECT_EQ(board.ep_y, 3);
     board_make_move(&board, 4, 7, 3, 7, 0, 0);  // any other White reply
     EXPECT_EQ(board.ep_active, 0);
+}
+
+// Every square a move changes must be among the squares board_move_squares names: castling
+// in both directions and both variants, en passant, promotions with and without a capture.
+TEST(MakeMove, MoveSquaresHoldEveryChangedSquare) {
+    struct Position {
+        int         variant;
+        const char* fen;
+    };
+    const Position positions[] = {
+        {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"},
+        {VARIANT_NORMAL, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -"},
+        {VARIANT_NORMAL, "4k3/8/8/8/3pP3/8/8/4K3 b - e3"},
+        {VARIANT_NORMAL, "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6"},
+        {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -"},
+        {VARIANT_KNIGHTMATE, "4k3/1P4P1/8/8/8/8/1p4p1/4K3 w - -"},
+    };
+    for (const Position& p : positions) {
+        SCOPED_TRACE(p.fen);
+        const Board board = test_board(p.fen, p.variant);
+        for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side) {
+            Board work{};
+            movegen_all(&work, &board, side);
+            for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
+                Board after;
+                board_copy_position(&after, &board);
+                board_make_slot_move(&after, m);
+                std::uint64_t changed = 0;
+                for (int x = 0; x < 8; ++x)
+                    for (int y = 0; y < 8; ++y) {
+                        const Square& a = board.squares[x][y];
+                        const Square& b = after.squares[x][y];
+                        if (a.side != b.side || a.kind != b.kind || a.spare != b.spare)
+                            changed |= board_square_bit(x, y);
+                    }
+                EXPECT_EQ(changed & ~board_move_squares(&board, m), 0u) << test_move_text(*m);
+            }
+            movepool_free_list(&work);
+        }
+    }
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "rules/board.h"
+#include "rules/movegen.h"
+#include "search/movepool.h"
 #include "tools/fen.h"
 
 namespace {
@@ -20,7 +25,7 @@ Board board_from_fen(const char* fen, int variant) {
 }
 
 class Evaluation : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { game_variant = VARIANT_NORMAL; }
 };
 
@@ -164,28 +169,113 @@ std::uint32_t float_bits(float f) {
     return bits;
 }
 
-TEST_F(Evaluation, SinglePassGivesTheSameBitsAsTheTermByTermSum) {
-    // Crowded random boards: many pawns per file, several bishops and rooks, kings anywhere.
-    const PieceKind kinds[] = {KIND_QUEEN, KIND_KING, KIND_ROOK, KIND_BISHOP, KIND_KNIGHT,
-                               KIND_PAWN, KIND_PAWN, KIND_PAWN};
-    std::uint32_t   state   = 12345;
-    auto            next    = [&state](int n) {
-        state = state * 1103515245u + 12345u;
-        return static_cast<int>((state >> 16) % static_cast<std::uint32_t>(n));
-    };
-    for (int round = 0; round < 2000; ++round) {
-        Board board{};
-        const int pieces = 1 + next(40);
+// Crowded random boards: many pawns per file, several bishops and rooks, kings anywhere.
+class CrowdedBoards {
+  public:
+    Board next_board() {
+        static constexpr PieceKind KINDS[] = {KIND_QUEEN,  KIND_KING, KIND_ROOK, KIND_BISHOP,
+                                              KIND_KNIGHT, KIND_PAWN, KIND_PAWN, KIND_PAWN};
+        Board                      board{};
+        const int                  pieces = 1 + next(40);
         for (int i = 0; i < pieces; ++i) {
             Square& square = board.squares[next(8)][next(8)];
-            square.kind    = kinds[next(8)];
+            square.kind    = KINDS[next(8)];
             square.side    = static_cast<Side>(1 + next(2));
         }
-        game_variant = 1 + round % 2;
+        return board;
+    }
+
+  private:
+    int next(int n) {
+        state_ = state_ * 1103515245u + 12345u;
+        return static_cast<int>((state_ >> 16) % static_cast<std::uint32_t>(n));
+    }
+    std::uint32_t state_ = 12345;
+};
+
+TEST_F(Evaluation, SinglePassGivesTheSameBitsAsTheTermByTermSum) {
+    CrowdedBoards boards;
+    for (int round = 0; round < 2000; ++round) {
+        const Board board = boards.next_board();
+        game_variant      = 1 + round % 2;
         for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side) {
             SCOPED_TRACE(round);
             EXPECT_EQ(float_bits(evaluate_position(&board, side)),
                       float_bits(reference_evaluation(&board, side)));
+        }
+    }
+}
+
+int tally_of(const Board& board, int side) {
+    EvalTally tally;
+    evaluate_tally(&board, side, &tally);
+    return evaluate_tally_total(tally);
+}
+
+TEST_F(Evaluation, TallyIsTheFloatScoreInTwentiethsUpToRounding) {
+    // Documented scores: 0.45, 2.6, 6.65 and -6.4 pawns.
+    game_variant = VARIANT_NORMAL;
+    EXPECT_EQ(tally_of(board_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 1), 1), 9);
+    EXPECT_EQ(tally_of(board_from_fen("4k3/8/4P3/8/8/4PP2/8/4K3 w", 1), 1), 52);
+    EXPECT_EQ(tally_of(board_from_fen("4k3/8/8/8/8/8/8/1BB1K3 w", 1), 1), 133);
+    EXPECT_EQ(tally_of(board_from_fen("4k3/8/8/8/8/8/8/1BB1K3 w", 1), 2), -128);
+
+    CrowdedBoards boards;
+    for (int round = 0; round < 2000; ++round) {
+        const Board board = boards.next_board();
+        game_variant      = 1 + round % 2;
+        for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side) {
+            SCOPED_TRACE(round);
+            const double twentieths = evaluate_position(&board, side) * 20.0;
+            EXPECT_NEAR(twentieths, tally_of(board, side), 0.1);
+        }
+    }
+}
+
+TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
+    // Pawn moves, captures, promotions, castling and en passant in both variants, and every
+    // pseudo-legal move of crowded boards.
+    struct Position {
+        int         variant;
+        const char* fen;
+    };
+    std::vector<std::pair<int, Board>> boards;
+    // clang-format off
+    const Position positions[] = {
+        {1, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq"},
+        {1, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq"},
+        {1, "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6"},
+        {2, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq"},
+    };
+    // clang-format on
+    for (const Position& p : positions)
+        boards.emplace_back(p.variant, board_from_fen(p.fen, p.variant));
+    CrowdedBoards crowded;
+    for (int round = 0; round < 300; ++round)
+        boards.emplace_back(1 + round % 2, crowded.next_board());
+
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        const auto& [variant, board] = boards[i];
+        game_variant                 = variant;
+        for (int mover = SIDE_WHITE; mover <= SIDE_BLACK; ++mover) {
+            Board work{};
+            movegen_all(&work, &board, mover);
+            for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side) {
+                EvalTally tally;
+                evaluate_tally(&board, side, &tally);
+                for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
+                    Board after;
+                    board_copy_position(&after, &board);
+                    board_make_slot_move(&after, m);
+                    SCOPED_TRACE(testing::Message()
+                                 << "board " << i << " move " << int{m->from_x} << int{m->from_y}
+                                 << int{m->to_x} << int{m->to_y} << " side " << side);
+                    EXPECT_EQ(evaluate_tally_after(tally, &board, &after,
+                                                   board_move_squares(&board, m), side),
+                              tally_of(after, side));
+                }
+            }
+            movepool_free_list(&work);
         }
     }
 }
