@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "frontend/input.h"
 #include "frontend/str.h"
@@ -165,27 +166,55 @@ int score_twentieths(float score) {
     return static_cast<int>(std::lround(clamped * 20.0));
 }
 
+// A leaf's score as its node compares it: negated in a minimising node, so that the node
+// always keeps the highest. The twentieths are known at once; the float score is computed
+// from the kept board only when a comparison or the node's result needs it.
+struct LeafScore {
+    int   twentieths;
+    bool  known;
+    float value;  // once known
+    Board board;  // the leaf, while the value is not known
+};
+
+float leaf_value(LeafScore* leaf, float orientation, Side eval_side) {
+    if (!leaf->known) {
+        leaf->value = orientation * evaluate_position(&leaf->board, eval_side);
+        leaf->known = true;
+        assert(score_twentieths(leaf->value) == leaf->twentieths);
+    }
+    return leaf->value;
+}
+
 // The replies of a node of depth 2, whose own replies are leaves. Each leaf is played and
-// counted as the recursive search would; its exact tally then tells, without the float
-// evaluation, whether it cuts the node off or leaves the node's bound as it is, and only a
-// leaf that ties with a bound or improves it is evaluated (its score becomes the bound).
-// Gives the node's score and the count of legal replies.
+// counted as the recursive search would; its exact tally then decides every comparison with
+// a bound whose tally differs, so the float evaluation is made only for a tie of tallies and
+// for the leaf whose score the node returns. Gives the node's score and the count of legal
+// replies.
 float leaves_search(PvLine* line, const Board* position, const Board* replies,
                     const ReplyGuard& guard, Side mover, int minimizing, float alpha, float beta,
                     int* legal) {
     // Leaves are scored for the engine's side: the leaf's mover when the leaf minimises.
-    const Side eval_side = minimizing == 1 ? board_other_side(mover) : mover;
-    EvalTally  tally;
-    bool       tallied  = false;
-    int        alpha_tw = score_twentieths(alpha);
-    int        beta_tw  = score_twentieths(beta);
-    bool       recorded = false;
+    const Side  eval_side   = minimizing == 1 ? board_other_side(mover) : mover;
+    const float orientation = minimizing == 1 ? -1.0f : 1.0f;
+    const int   sign        = minimizing == 1 ? -1 : 1;
+    // A maximising node cuts off at beta and raises alpha; a minimising one cuts off at alpha
+    // and lowers beta: negated, the same.
+    const float cut    = orientation * (minimizing == 1 ? alpha : beta);
+    const int   cut_tw = score_twentieths(cut);
+    LeafScore   scores[2];
+    LeafScore*  best = &scores[0];
+    LeafScore*  leaf = &scores[1];
+    best->value      = orientation * (minimizing == 1 ? beta : alpha);
+    best->known      = true;
+    best->twentieths = score_twentieths(best->value);
+    EvalTally tally;
+    bool      tallied  = false;
+    bool      recorded = false;
     for (const MoveSlot* q = replies->link; q != nullptr; q = q->next) {
         const Square& moving = position->squares[q->from_x][q->from_y];
-        Board         leaf;
-        board_copy_position(&leaf, position);
-        board_make_slot_move(&leaf, q);
-        if (!reply_surely_legal(&guard, position, q) && board_in_check(&leaf, mover) == 0)
+        board_copy_position(&leaf->board, position);
+        board_make_slot_move(&leaf->board, q);
+        if (!reply_surely_legal(&guard, position, q) && board_in_check(&leaf->board, mover) == 0)
             continue;
         ++node_count;
         ++*legal;
@@ -193,38 +222,18 @@ float leaves_search(PvLine* line, const Board* position, const Board* replies,
             evaluate_tally(position, eval_side, &tally);
             tallied = true;
         }
-        const int tw = evaluate_tally_after(tally, position, &leaf, board_move_squares(position, q),
-                                            eval_side);
-        bool      better = false;
-        if (minimizing == 1) {
-            if (tw < alpha_tw)
-                return SCORE_MATED;  // the leaf scores below alpha
-            if (tw == alpha_tw || tw <= beta_tw) {
-                const float s = evaluate_position(&leaf, eval_side);
-                assert(score_twentieths(s) == tw);
-                if (s <= alpha)
-                    return SCORE_MATED;
-                better = s < beta;
-                if (better) {
-                    beta    = s;
-                    beta_tw = tw;
-                }
-            }
-        } else {
-            if (tw > beta_tw)
-                return SCORE_MATES;  // the leaf scores above beta
-            if (tw == beta_tw || tw >= alpha_tw) {
-                const float s = evaluate_position(&leaf, eval_side);
-                assert(score_twentieths(s) == tw);
-                if (s >= beta)
-                    return SCORE_MATES;
-                better = s > alpha;
-                if (better) {
-                    alpha    = s;
-                    alpha_tw = tw;
-                }
-            }
-        }
+        leaf->known      = false;
+        leaf->twentieths = sign * evaluate_tally_after(tally, position, &leaf->board,
+                                                       board_move_squares(position, q), eval_side);
+        if (leaf->twentieths > cut_tw ||
+            (leaf->twentieths == cut_tw && leaf_value(leaf, orientation, eval_side) >= cut))
+            return minimizing == 1 ? SCORE_MATED : SCORE_MATES;
+        bool better = leaf->twentieths > best->twentieths;
+        if (leaf->twentieths == best->twentieths)
+            better =
+                leaf_value(leaf, orientation, eval_side) > leaf_value(best, orientation, eval_side);
+        if (better)
+            std::swap(best, leaf);  // the next leaf is played over the old best
         if (better || !recorded) {
             line->length = 2;
             line->moves[1] =
@@ -232,7 +241,7 @@ float leaves_search(PvLine* line, const Board* position, const Board* replies,
             recorded = true;
         }
     }
-    return minimizing == 1 ? beta : alpha;
+    return orientation * leaf_value(best, orientation, eval_side);
 }
 
 // The recursive search behind search_node; the principal variation is kept as moves. guard,
