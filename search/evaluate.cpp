@@ -60,14 +60,14 @@ static_assert(same_term(QUEEN_VALUE, QUEEN_TW) && same_term(ROOK_VALUE, ROOK_TW)
 constexpr int NO_PAWN = -1;
 
 // Rows y 7 (White) and y 0 (Black) are the back rows; any other side has none.
-bool off_back_row(int side, int y) {
+constexpr bool off_back_row(int side, int y) {
     return (side == SIDE_WHITE && y != 7) || (side == SIDE_BLACK && y != 0);
 }
 
 enum class KingPlace { out_of_home, centre, sheltered };
 
 // The king is safest on its two home rows, away from the open centre files d and e.
-KingPlace king_place(int side, int x, int y) {
+constexpr KingPlace king_place(int side, int x, int y) {
     if ((side == SIDE_WHITE && y <= 5) || (side == SIDE_BLACK && y >= 2))
         return KingPlace::out_of_home;
     return (x == 3 || x == 4) ? KingPlace::centre : KingPlace::sheltered;
@@ -85,26 +85,24 @@ float king_placement(int side, int x, int y) {
 }
 
 // Index into the per-side pawn rows: 1 white, 2 black, 0 anything else.
-int pawn_side_index(int side) {
+constexpr int pawn_side_index(int side) {
     return (side == SIDE_WHITE || side == SIDE_BLACK) ? side : 0;
 }
 
-// Placement and material of the piece on (x, y) in twentieths, for its own side.
-int piece_twentieths(const Square& square, int x, int y) {
-    const int s = square.side;
-    switch (square.kind) {
+// Placement and material in twentieths of a piece of kind and side on (x, y), for its own
+// side (knightmate: the kind-7 piece gets no development bonus).
+constexpr int piece_twentieths(int kind, int side, int x, int y, bool knightmate) {
+    switch (kind) {
     case KIND_QUEEN:
         return QUEEN_TW;
     case KIND_ROOK:
-        return (off_back_row(s, y) ? ROOK_DEVELOPED_TW : 0) + ROOK_TW;
+        return (off_back_row(side, y) ? ROOK_DEVELOPED_TW : 0) + ROOK_TW;
     case KIND_BISHOP:
         return BISHOP_TW;
     case KIND_KNIGHT:
-        return (off_back_row(s, y) && game_variant != VARIANT_KNIGHTMATE ? KNIGHT_DEVELOPED_TW
-                                                                         : 0) +
-               KNIGHT_TW;
+        return (off_back_row(side, y) && !knightmate ? KNIGHT_DEVELOPED_TW : 0) + KNIGHT_TW;
     case KIND_KING:
-        switch (king_place(s, x, y)) {
+        switch (king_place(side, x, y)) {
         case KingPlace::out_of_home:
             return KING_OUT_OF_HOME_TW;
         case KingPlace::sheltered:
@@ -119,6 +117,31 @@ int piece_twentieths(const Square& square, int x, int y) {
     }
 }
 
+// piece_twentieths by variant (1 Knightmate), side index (pawn_side_index), kind and square.
+struct PieceTable {
+    std::int16_t twentieths[2][3][KIND_PAWN + 1][64];
+};
+
+constexpr PieceTable make_piece_table() {
+    PieceTable table{};
+    for (int knightmate = 0; knightmate < 2; ++knightmate)
+        for (int side = 0; side < 3; ++side)
+            for (int kind = 0; kind <= KIND_PAWN; ++kind)
+                for (int i = 0; i < 64; ++i)
+                    table.twentieths[knightmate][side][kind][i] = static_cast<std::int16_t>(
+                        piece_twentieths(kind, side, i >> 3, i & 7, knightmate == 1));
+    return table;
+}
+
+constexpr PieceTable PIECE_TABLE = make_piece_table();
+
+int piece_twentieths(const Square& square, int x, int y) {
+    if (square.kind > KIND_PAWN)
+        return 0;
+    const int variant = game_variant == VARIANT_KNIGHTMATE ? 1 : 0;
+    return PIECE_TABLE.twentieths[variant][pawn_side_index(square.side)][square.kind][x * 8 + y];
+}
+
 // The same, counted for side: the other side's pieces count against it.
 int signed_twentieths(const Square& square, int x, int y, int side) {
     const int value = piece_twentieths(square, x, y);
@@ -129,28 +152,34 @@ int own_kind(const Square& square, int side, PieceKind kind) {
     return square.kind == kind && square.side == side ? 1 : 0;
 }
 
-// Doubled pawns and pawn neighbours in twentieths, from the per-file pawn counts and rows.
+// The pawn terms of file x in twentieths: its doubled pawns and its neighbour terms with file
+// x + 1, from the per-file pawn counts and rows.
+int pawn_file_twentieths(const EvalTally& tally, int x, int side) {
+    int total = 0;
+    for (int s = 0; s < 3; ++s)
+        if (tally.pawn_count[s][x] > 1)
+            total += (s == side ? 1 : -1) * DOUBLED_PAWN_TW * (tally.pawn_count[s][x] - 1);
+    if (x == 7)
+        return total;
+    for (int s = SIDE_WHITE; s <= SIDE_BLACK; ++s) {
+        const int a = tally.pawn_row[s][x];
+        const int b = tally.pawn_row[s][x + 1];
+        if (a == NO_PAWN || b == NO_PAWN)
+            continue;
+        const int sign = s == side ? 1 : -1;
+        if (a == b)
+            total += sign * PAWNS_SIDE_BY_SIDE_TW;
+        if (a == b + 1 || a == b - 1)
+            total += sign * PAWNS_ONE_ROW_APART_TW;
+    }
+    return total;
+}
+
+// Doubled pawns and pawn neighbours of the whole board in twentieths.
 int pawn_twentieths(const EvalTally& tally, int side) {
     int total = 0;
-    for (int s = 0; s < 3; ++s) {
-        const int sign = s == side ? 1 : -1;
-        for (int x = 0; x < 8; ++x)
-            if (tally.pawn_count[s][x] > 1)
-                total += sign * DOUBLED_PAWN_TW * (tally.pawn_count[s][x] - 1);
-    }
-    for (int x = 0; x < 7; ++x) {
-        for (int s = SIDE_WHITE; s <= SIDE_BLACK; ++s) {
-            const int a = tally.pawn_row[s][x];
-            const int b = tally.pawn_row[s][x + 1];
-            if (a == NO_PAWN || b == NO_PAWN)
-                continue;
-            const int sign = s == side ? 1 : -1;
-            if (a == b)
-                total += sign * PAWNS_SIDE_BY_SIDE_TW;
-            if (a == b + 1 || a == b - 1)
-                total += sign * PAWNS_ONE_ROW_APART_TW;
-        }
-    }
+    for (int x = 0; x < 8; ++x)
+        total += pawn_file_twentieths(tally, x, side);
     return total;
 }
 
@@ -311,9 +340,13 @@ int evaluate_tally_after(const EvalTally& tally, const Board* before, const Boar
     int pawns = tally.pawns;
     if (pawn_files != 0) {
         EvalTally moved = tally;
-        for (; pawn_files != 0; pawn_files &= pawn_files - 1)
-            tally_pawn_file(&moved, after, std::countr_zero(pawn_files));
-        pawns = pawn_twentieths(moved, side);
+        for (unsigned files = pawn_files; files != 0; files &= files - 1)
+            tally_pawn_file(&moved, after, std::countr_zero(files));
+        // A file's pawns enter its own terms and those of the file before it.
+        for (unsigned files = pawn_files | (pawn_files >> 1); files != 0; files &= files - 1) {
+            const int x = std::countr_zero(files);
+            pawns += pawn_file_twentieths(moved, x, side) - pawn_file_twentieths(tally, x, side);
+        }
     }
     return pieces + pawns + pair_twentieths(bishops, rooks);
 }
