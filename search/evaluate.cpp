@@ -2,8 +2,8 @@
 #include "search/evaluate.h"
 
 #include <bit>
-
 #include <cstdint>
+#include <initializer_list>
 
 #include "rules/board.h"
 
@@ -319,23 +319,31 @@ int evaluate_tally_total(const EvalTally& tally) {
 
 int evaluate_tally_after(const EvalTally& tally, const Board* before, const Board* after,
                          std::uint64_t changed, int side) {
-    int      pieces     = tally.pieces;
-    int      bishops    = tally.own_bishops;
-    int      rooks      = tally.own_rooks;
-    unsigned pawn_files = 0;
+    int           pieces      = tally.pieces;
+    int           bishops     = tally.own_bishops;
+    int           rooks       = tally.own_rooks;
+    unsigned      pawn_files  = 0;
+    const auto&   table       = PIECE_TABLE.twentieths[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
+    const Square* was_squares = &before->squares[0][0];
+    const Square* now_squares = &after->squares[0][0];
     for (; changed != 0; changed &= changed - 1) {
         const int     i   = std::countr_zero(changed);
-        const int     x   = i >> 3;
-        const int     y   = i & 7;
-        const Square& was = before->squares[x][y];
-        const Square& now = after->squares[x][y];
+        const Square& was = was_squares[i];
+        const Square& now = now_squares[i];
         if (was.kind == now.kind && was.side == now.side)
             continue;
-        pieces += signed_twentieths(now, x, y, side) - signed_twentieths(was, x, y, side);
-        bishops += own_kind(now, side, KIND_BISHOP) - own_kind(was, side, KIND_BISHOP);
-        rooks += own_kind(now, side, KIND_ROOK) - own_kind(was, side, KIND_ROOK);
-        if (was.kind == KIND_PAWN || now.kind == KIND_PAWN)
-            pawn_files |= 1u << x;
+        for (const int sign : {-1, 1}) {
+            const Square& square = sign < 0 ? was : now;
+            if (square.kind == KIND_EMPTY || square.kind > KIND_PAWN)
+                continue;
+            const int  value = table[pawn_side_index(square.side)][square.kind][i];
+            const bool own   = square.side == side;
+            pieces += own ? sign * value : -sign * value;
+            bishops += own && square.kind == KIND_BISHOP ? sign : 0;
+            rooks += own && square.kind == KIND_ROOK ? sign : 0;
+            if (square.kind == KIND_PAWN)
+                pawn_files |= 1u << (i >> 3);
+        }
     }
     int pawns = tally.pawns;
     if (pawn_files != 0) {
