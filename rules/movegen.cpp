@@ -98,11 +98,17 @@ void push_move(Board* work, int fx, int fy, int tx, int ty, int promotion, int d
     work->link        = slot;
 }
 
+// The legality filter's part of the gate: true when the move is to be dropped.
+bool filter_drops(const Gen& g, int fx, int fy, int tx, int ty, int promotion, int double_step) {
+    return !(g.filter == Filter::fast && surely_legal(g, fx, fy, tx)) &&
+           leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
+}
+
+// Small enough to be inlined into every generator: the search generates without the filter.
 void gate(const Gen& g, int fx, int fy, int tx, int ty, int promotion = 0, int double_step = 0) {
     if (!on_board(fx, fy) || !on_board(tx, ty))
         return;
-    if (g.filter != Filter::none && !(g.filter == Filter::fast && surely_legal(g, fx, fy, tx)) &&
-        leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step))
+    if (g.filter != Filter::none && filter_drops(g, fx, fy, tx, ty, promotion, double_step))
         return;
     push_move(g.work, fx, fy, tx, ty, promotion, double_step);
 }
