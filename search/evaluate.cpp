@@ -152,26 +152,23 @@ int own_kind(const Square& square, int side, PieceKind kind) {
     return square.kind == kind && square.side == side ? 1 : 0;
 }
 
-// The pawn terms of file x in twentieths: its doubled pawns and its neighbour terms with file
-// x + 1, from the per-file pawn counts and rows.
-int pawn_file_twentieths(const EvalTally& tally, int x, int side) {
-    int total = 0;
-    for (int s = 0; s < 3; ++s)
-        if (tally.pawn_count[s][x] > 1)
-            total += (s == side ? 1 : -1) * DOUBLED_PAWN_TW * (tally.pawn_count[s][x] - 1);
-    if (x == 7)
+// The pawn terms of side index s on file x in twentieths: its doubled pawns there and, for
+// White and Black, its neighbour terms with file x + 1; counted for side.
+int pawn_file_twentieths(const EvalTally& tally, int x, int s, int side) {
+    const int sign  = s == side ? 1 : -1;
+    int       total = 0;
+    if (tally.pawn_count[s][x] > 1)
+        total += sign * DOUBLED_PAWN_TW * (tally.pawn_count[s][x] - 1);
+    if (x == 7 || s == 0)
         return total;
-    for (int s = SIDE_WHITE; s <= SIDE_BLACK; ++s) {
-        const int a = tally.pawn_row[s][x];
-        const int b = tally.pawn_row[s][x + 1];
-        if (a == NO_PAWN || b == NO_PAWN)
-            continue;
-        const int sign = s == side ? 1 : -1;
-        if (a == b)
-            total += sign * PAWNS_SIDE_BY_SIDE_TW;
-        if (a == b + 1 || a == b - 1)
-            total += sign * PAWNS_ONE_ROW_APART_TW;
-    }
+    const int a = tally.pawn_row[s][x];
+    const int b = tally.pawn_row[s][x + 1];
+    if (a == NO_PAWN || b == NO_PAWN)
+        return total;
+    if (a == b)
+        total += sign * PAWNS_SIDE_BY_SIDE_TW;
+    if (a == b + 1 || a == b - 1)
+        total += sign * PAWNS_ONE_ROW_APART_TW;
     return total;
 }
 
@@ -179,7 +176,8 @@ int pawn_file_twentieths(const EvalTally& tally, int x, int side) {
 int pawn_twentieths(const EvalTally& tally, int side) {
     int total = 0;
     for (int x = 0; x < 8; ++x)
-        total += pawn_file_twentieths(tally, x, side);
+        for (int s = 0; s < 3; ++s)
+            total += pawn_file_twentieths(tally, x, s, side);
     return total;
 }
 
@@ -322,7 +320,8 @@ int evaluate_tally_after(const EvalTally& tally, const Board* before, const Boar
     int           pieces      = tally.pieces;
     int           bishops     = tally.own_bishops;
     int           rooks       = tally.own_rooks;
-    unsigned      pawn_files  = 0;
+    unsigned      pawn_files  = 0;  // files and side indexes whose pawns changed
+    unsigned      pawn_sides  = 0;
     const auto&   table       = PIECE_TABLE.twentieths[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
     const Square* was_squares = &before->squares[0][0];
     const Square* now_squares = &after->squares[0][0];
@@ -341,8 +340,10 @@ int evaluate_tally_after(const EvalTally& tally, const Board* before, const Boar
             pieces += own ? sign * value : -sign * value;
             bishops += own && square.kind == KIND_BISHOP ? sign : 0;
             rooks += own && square.kind == KIND_ROOK ? sign : 0;
-            if (square.kind == KIND_PAWN)
+            if (square.kind == KIND_PAWN) {
                 pawn_files |= 1u << (i >> 3);
+                pawn_sides |= 1u << pawn_side_index(square.side);
+            }
         }
     }
     int pawns = tally.pawns;
@@ -353,7 +354,11 @@ int evaluate_tally_after(const EvalTally& tally, const Board* before, const Boar
         // A file's pawns enter its own terms and those of the file before it.
         for (unsigned files = pawn_files | (pawn_files >> 1); files != 0; files &= files - 1) {
             const int x = std::countr_zero(files);
-            pawns += pawn_file_twentieths(moved, x, side) - pawn_file_twentieths(tally, x, side);
+            for (unsigned sides = pawn_sides; sides != 0; sides &= sides - 1) {
+                const int s = std::countr_zero(sides);
+                pawns += pawn_file_twentieths(moved, x, s, side) -
+                         pawn_file_twentieths(tally, x, s, side);
+            }
         }
     }
     return pieces + pawns + pair_twentieths(bishops, rooks);
