@@ -151,8 +151,7 @@ TEST(EngineRobustness, CommandsWhileThinking) {
           not_legal("undo"), not_legal("remove"), not_legal("name"), "pong 2", "move *"},
          // Still normal chess with the full board: the knight jump is Black's.
          {"force", "usermove g8f6"}, {}},
-        // The game is over: no move is sent and the engine waits for the next game. ("result"
-        // ends only a game the engine plays, not force mode.)
+        // The game is over: no move is sent and the engine waits for the next game.
         {"result", true, {"result 1-0 {White resigns}"}, {},
          {"usermove e2e4", "go", "new", "force", "usermove e2e4", "usermove e2e4"},
          {not_legal("usermove"), not_legal("go"), "Illegal move: e2e4"}},
