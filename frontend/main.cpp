@@ -13,14 +13,15 @@
 namespace {
 
 constexpr int DATE_TEXT_MAX = 199;
-constexpr int LOG_LINE_MAX = 298;
+constexpr int LOG_LINE_MAX  = 298;
 
 // What reading the options decided.
-constexpr int OPTIONS_RUN = 1;      // start the engine
-constexpr int OPTIONS_DONE = 0;     // -v, -h or -c printed their text: exit 0
-constexpr int OPTIONS_ERROR = -1;   // invalid argument or letter: exit -1
+constexpr int OPTIONS_RUN   = 1;   // start the engine
+constexpr int OPTIONS_DONE  = 0;   // -v, -h or -c printed their text: exit 0
+constexpr int OPTIONS_ERROR = -1;  // invalid argument or letter: exit -1
 
-constexpr const char* BANNER_LINE = "Quorvanel Chess Machine - a chess engine for CECP v2 front ends";
+constexpr const char* BANNER_LINE =
+    "Quorvanel Chess Machine - a chess engine for CECP v2 front ends";
 
 // clang-format off
 constexpr const char* TERMS_NOTICE[] = {
@@ -71,14 +72,16 @@ constexpr const char* CHANGELOG_TEXT =
 // clang-format on
 
 int  banner_shown = 0;
-int  quiet_start = 0;
+int  quiet_start  = 0;
 char date_text[DATE_TEXT_MAX + 1];
 
 void print_banner_once() {
-    if (banner_shown == 1) return;
+    if (banner_shown == 1)
+        return;
     banner_shown = 1;
     std::puts(BANNER_LINE);
-    for (const char* line : TERMS_NOTICE) std::puts(line);
+    for (const char* line : TERMS_NOTICE)
+        std::puts(line);
     std::putchar('\n');
 }
 
@@ -91,7 +94,8 @@ void print_version() {
 
 void print_usage() {
     print_banner_once();
-    for (const char* line : USAGE_LINES) std::puts(line);
+    for (const char* line : USAGE_LINES)
+        std::puts(line);
 }
 
 void print_changelog() {
@@ -111,13 +115,21 @@ int read_options(int argc, char** argv) {
         }
         for (const char* letter = arg + 1; *letter != '\0'; ++letter) {
             switch (*letter) {
-                case 's': quiet_start = 1; break;
-                case 'v': print_version(); return OPTIONS_DONE;
-                case 'h': print_usage(); return OPTIONS_DONE;
-                case 'c': print_changelog(); return OPTIONS_DONE;
-                default:
-                    std::printf("Error: Invalid option char: '%c'\n", *letter);
-                    return OPTIONS_ERROR;
+            case 's':
+                quiet_start = 1;
+                break;
+            case 'v':
+                print_version();
+                return OPTIONS_DONE;
+            case 'h':
+                print_usage();
+                return OPTIONS_DONE;
+            case 'c':
+                print_changelog();
+                return OPTIONS_DONE;
+            default:
+                std::printf("Error: Invalid option char: '%c'\n", *letter);
+                return OPTIONS_ERROR;
             }
         }
     }
@@ -149,15 +161,17 @@ void log_opening_lines() {
 // Polls until the input ends or the dispatcher asks the engine to end.
 void run_main_loop() {
     for (;;) {
-        char* line = nullptr;
-        const int got = input_poll_line(&line, 1);
+        char*     line = nullptr;
+        const int got  = input_poll_line(&line, 1);
         if (got == 0) {
             std::puts("Error: stdin lost");
             std::fflush(stdout);
             return;
         }
-        if (got < 0) continue;
-        if (dispatch_command(line, 0) < 0) return;
+        if (got < 0)
+            continue;
+        if (dispatch_command(line, 0) < 0)
+            return;
     }
 }
 
@@ -174,7 +188,8 @@ void log_shutdown_line() {
 int main(int argc, char** argv) {
     exe_directory_init();
     const int options = read_options(argc, argv);
-    if (options != OPTIONS_RUN) return options == OPTIONS_DONE ? 0 : -1;
+    if (options != OPTIONS_RUN)
+        return options == OPTIONS_DONE ? 0 : -1;
 
     print_startup_texts();
     log_opening_lines();

@@ -10,7 +10,7 @@
 
 char       exe_directory[EXE_DIRECTORY_MAX + 1];
 const char engine_version[] = "0.9f";
-const int  engine_build = 30;
+const int  engine_build     = 30;
 
 namespace {
 
@@ -19,13 +19,16 @@ constexpr int LOG_ENTRY_MAX = 298;  // also the longest log path
 // '/' when the path's first '/' comes before its first '\\' (or it has no '\\');
 // otherwise '\\', so a path without any separator gets '\\'.
 char separator_of(const char* path) {
-    const int slash = str_find_char(path, '/');
+    const int slash     = str_find_char(path, '/');
     const int backslash = str_find_char(path, '\\');
-    if (slash >= 0 && (backslash < 0 || slash < backslash)) return '/';
+    if (slash >= 0 && (backslash < 0 || slash < backslash))
+        return '/';
     return '\\';
 }
 
-void log_path(char* path) { std::snprintf(path, LOG_ENTRY_MAX + 1, "%schesslog.txt", exe_directory); }
+void log_path(char* path) {
+    std::snprintf(path, LOG_ENTRY_MAX + 1, "%schesslog.txt", exe_directory);
+}
 
 }  // namespace
 
@@ -34,7 +37,8 @@ void exe_directory_from_path(char* dir, const char* path) {
     if (dir[0] != '\0') {
         // The file name is cut off whatever its ending: executables need not end in ".exe".
         const int last = str_find_last_char(dir, separator_of(dir));
-        if (last > 0) dir[last + 1] = '\0';
+        if (last > 0)
+            dir[last + 1] = '\0';
     }
     const int len = static_cast<int>(std::strlen(dir));
     if (len == 0 || (dir[len - 1] != '/' && dir[len - 1] != '\\')) {
@@ -45,7 +49,8 @@ void exe_directory_from_path(char* dir, const char* path) {
 
 void exe_directory_init() {
     char path[EXE_DIRECTORY_MAX + 1];
-    if (platform_exe_path(path, sizeof path) == 0) path[0] = '\0';
+    if (platform_exe_path(path, sizeof path) == 0)
+        path[0] = '\0';
     exe_directory_from_path(exe_directory, path);
 }
 

@@ -35,15 +35,17 @@ void* thread_trampoline(void* raw) {
 
 std::tm local_time_of(std::int64_t t) {
     const std::time_t when = static_cast<std::time_t>(t);
-    std::tm parts{};
-    if (localtime_r(&when, &parts) == nullptr) parts = std::tm{};
+    std::tm           parts{};
+    if (localtime_r(&when, &parts) == nullptr)
+        parts = std::tm{};
     return parts;
 }
 
 }  // namespace
 
 int platform_exe_path(char* buf, int size) {
-    if (size <= 0) return 0;
+    if (size <= 0)
+        return 0;
     const ssize_t got = readlink("/proc/self/exe", buf, static_cast<std::size_t>(size - 1));
     if (got <= 0) {
         buf[0] = '\0';
@@ -53,7 +55,9 @@ int platform_exe_path(char* buf, int size) {
     return static_cast<int>(got);
 }
 
-void platform_srand(std::uint32_t seed) { rand_state = seed; }
+void platform_srand(std::uint32_t seed) {
+    rand_state = seed;
+}
 
 int platform_rand() {
     rand_state = rand_state * 214013u + 2531011u;
@@ -68,13 +72,15 @@ std::uint32_t platform_tick_ms() {
     return static_cast<std::uint32_t>(ms);
 }
 
-std::int64_t platform_time_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t platform_time_seconds() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 const char* platform_asctime(std::int64_t t) {
-    static const char day_names[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char day_names[7][4]    = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char month_names[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::tm parts = local_time_of(t);
+    const std::tm     parts              = local_time_of(t);
     std::snprintf(asctime_text, sizeof asctime_text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n",
                   day_names[parts.tm_wday % 7], month_names[parts.tm_mon % 12], parts.tm_mday,
                   parts.tm_hour, parts.tm_min, parts.tm_sec, 1900 + parts.tm_year);
@@ -83,15 +89,16 @@ const char* platform_asctime(std::int64_t t) {
 
 void platform_local_hms(std::int64_t t, int* hour, int* minute, int* second) {
     const std::tm parts = local_time_of(t);
-    *hour = parts.tm_hour;
-    *minute = parts.tm_min;
-    *second = parts.tm_sec;
+    *hour               = parts.tm_hour;
+    *minute             = parts.tm_min;
+    *second             = parts.tm_sec;
 }
 
 void platform_sleep_ms(int ms) {
-    if (ms <= 0) return;
+    if (ms <= 0)
+        return;
     timespec rest{};
-    rest.tv_sec = ms / 1000;
+    rest.tv_sec  = ms / 1000;
     rest.tv_nsec = (ms % 1000) * 1000000;
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
     }
@@ -102,7 +109,7 @@ int platform_console_init() {
 }
 
 int platform_thread_start(void (*body)(void*), void* arg) {
-    auto* start = new ThreadStart{body, arg};
+    auto*          start = new ThreadStart{body, arg};
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) {
         delete start;
@@ -121,16 +128,18 @@ int platform_thread_start(void (*body)(void*), void* arg) {
 
 int platform_file_empty(const char* path) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     close(fd);
     return 0;
 }
 
 int platform_file_append_line(const char* path, const char* text) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    char line_end[] = "\n";
-    iovec parts[2] = {{const_cast<char*>(text), std::strlen(text)}, {line_end, 1}};
+    if (fd < 0)
+        return -1;
+    char  line_end[] = "\n";
+    iovec parts[2]   = {{const_cast<char*>(text), std::strlen(text)}, {line_end, 1}};
     // One write keeps the entry whole; a failed write is ignored like any log error.
     const ssize_t written = writev(fd, parts, 2);
     static_cast<void>(written);
@@ -141,7 +150,9 @@ int platform_file_append_line(const char* path, const char* text) {
 int platform_read(int fd, char* buf, int size) {
     for (;;) {
         const ssize_t got = read(fd, buf, static_cast<std::size_t>(size));
-        if (got >= 0) return static_cast<int>(got);
-        if (errno != EINTR) return -1;
+        if (got >= 0)
+            return static_cast<int>(got);
+        if (errno != EINTR)
+            return -1;
     }
 }

@@ -10,7 +10,7 @@ int platform_exe_path(char* buf, int size);
 
 // The runtime's 15-bit pseudo-random generator, the same on every system:
 // state = state * 214013 + 2531011 (mod 2^32); rand = (state >> 16) & 0x7FFF.
-void platform_srand(std::uint32_t seed);
+void              platform_srand(std::uint32_t seed);
 [[nodiscard]] int platform_rand();  // 0..32767
 
 // Millisecond tick count, 32 bits, wrapping like GetTickCount.

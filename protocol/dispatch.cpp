@@ -62,10 +62,10 @@ const char feature_list[] =
 
 namespace {
 
-constexpr int LOG_LINE_MAX       = 398;
-constexpr int NOT_LEGAL_MAX      = 98;
-constexpr int TERMINATION_MAX    = 198;
-constexpr int LEVEL_FIELD_MAX    = 19;
+constexpr int LOG_LINE_MAX    = 398;
+constexpr int NOT_LEGAL_MAX   = 98;
+constexpr int TERMINATION_MAX = 198;
+constexpr int LEVEL_FIELD_MAX = 19;
 
 // Lines read during the rest of a search that a "new" ended; they belong to the new game.
 // However many a front end sends meanwhile, none may be lost.

@@ -7,7 +7,9 @@ int game_variant = 0;
 
 namespace {
 
-bool on_board(int x, int y) { return x >= 0 && x <= 7 && y >= 0 && y <= 7; }
+bool on_board(int x, int y) {
+    return x >= 0 && x <= 7 && y >= 0 && y <= 7;
+}
 
 // Back row pieces by file, a to h.
 constexpr PieceKind BACK_ROW[8] = {KIND_ROOK, KIND_KNIGHT, KIND_BISHOP, KIND_QUEEN,
@@ -44,7 +46,9 @@ void board_put_piece(Board* board, int x, int y, int kind, int side) {
         board->ep_active = 0;
 }
 
-void board_clear_square(Board* board, int x, int y) { board->squares[x][y] = Square{}; }
+void board_clear_square(Board* board, int x, int y) {
+    board->squares[x][y] = Square{};
+}
 
 void board_shift_piece(Board* board, int fx, int fy, int tx, int ty) {
     board->squares[tx][ty] = board->squares[fx][fy];

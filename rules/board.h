@@ -51,10 +51,14 @@ inline constexpr std::size_t BOARD_POSITION_BYTES = offsetof(Board, link);
 extern int game_variant;  // 1 normal chess, 2 Knightmate; set by game control
 
 // The other side of a side: 2 for 1, 1 for anything else.
-constexpr Side board_other_side(Side side) { return side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE; }
+constexpr Side board_other_side(Side side) {
+    return side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
+}
 
 // The bit of square (x, y) in a 64-bit set of squares, in board order.
-constexpr std::uint64_t board_square_bit(int x, int y) { return std::uint64_t{1} << (x * 8 + y); }
+constexpr std::uint64_t board_square_bit(int x, int y) {
+    return std::uint64_t{1} << (x * 8 + y);
+}
 
 // Copies the position part of src over dst; dst->link keeps its value.
 void board_copy_position(Board* dst, const Board* src);
@@ -77,8 +81,7 @@ void board_setup_start(Board* board, int variant);
 
 // Plays a move in place: captures, castling's rook, en passant, castling bytes, marker,
 // promotion. Ignores a move from an empty square or with a coordinate off the board.
-void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion,
-                     int double_step);
+void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion, int double_step);
 // Plays the move held in a slot.
 void board_make_slot_move(Board* board, const MoveSlot* slot);
 // The squares (a set of board_square_bit) that playing the slot's move on board may change.

@@ -17,7 +17,9 @@ constexpr Step KNIGHT_JUMPS[8]     = {{-2, +1}, {-2, -1}, {+2, +1}, {+2, -1},
 constexpr Step DIAGONAL_STEPS[4]   = {{+1, +1}, {-1, +1}, {+1, -1}, {-1, -1}};
 constexpr Step ORTHOGONAL_STEPS[4] = {{+1, 0}, {-1, 0}, {0, +1}, {0, -1}};
 
-bool on_board(int x, int y) { return x >= 0 && x <= 7 && y >= 0 && y <= 7; }
+bool on_board(int x, int y) {
+    return x >= 0 && x <= 7 && y >= 0 && y <= 7;
+}
 
 bool holds(const Board* board, int x, int y, int side, PieceKind kind) {
     if (!on_board(x, y))

@@ -20,8 +20,7 @@ void lose_castling(Board* board, Side side, bool queenside, bool kingside) {
 
 }  // namespace
 
-void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion,
-                     int double_step) {
+void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion, int double_step) {
     if (fx < 0 || fx > 7 || fy < 0 || fy > 7 || tx < 0 || tx > 7 || ty < 0 || ty > 7)
         return;
     if (board->squares[fx][fy].kind == KIND_EMPTY)

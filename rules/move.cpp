@@ -11,7 +11,9 @@ namespace {
 
 char move_text_buf[6];  // "O-O-O" and its terminator
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equals_nocase(const char* text, const char* word) {
     for (; *word != '\0'; ++text, ++word)
@@ -20,27 +22,40 @@ bool equals_nocase(const char* text, const char* word) {
     return *text == '\0';
 }
 
-bool in_range(int v) { return v >= 0 && v <= 7; }
+bool in_range(int v) {
+    return v >= 0 && v <= 7;
+}
 
 // The kind a lower-case promotion letter stands for; -1 for any other character.
 int promotion_kind(char letter) {
     switch (letter) {
-    case 'b': return KIND_BISHOP;
-    case 'k': return KIND_KING;
-    case 'n': return KIND_KNIGHT;
-    case 'q': return KIND_QUEEN;
-    case 'r': return KIND_ROOK;
-    default: return -1;
+    case 'b':
+        return KIND_BISHOP;
+    case 'k':
+        return KIND_KING;
+    case 'n':
+        return KIND_KNIGHT;
+    case 'q':
+        return KIND_QUEEN;
+    case 'r':
+        return KIND_ROOK;
+    default:
+        return -1;
     }
 }
 
 char promotion_letter(int kind) {
     switch (kind) {
-    case KIND_QUEEN: return 'q';
-    case KIND_ROOK: return 'r';
-    case KIND_BISHOP: return 'b';
-    case KIND_KNIGHT: return 'n';
-    default: return '\0';
+    case KIND_QUEEN:
+        return 'q';
+    case KIND_ROOK:
+        return 'r';
+    case KIND_BISHOP:
+        return 'b';
+    case KIND_KNIGHT:
+        return 'n';
+    default:
+        return '\0';
     }
 }
 

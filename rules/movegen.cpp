@@ -40,15 +40,17 @@ enum class Filter {
 inline constexpr int CHECK_UNKNOWN = 1;  // board_in_check not asked yet
 
 struct Gen {
-    Board*       work;
-    const Board* board;
-    Filter       filter;
-    int          check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
-    bool         has_royal   = false;          // facts for the fast filter:
-    std::uint64_t pinned     = 0;              // own pieces between the royal piece and a slider
+    Board*        work;
+    const Board*  board;
+    Filter        filter;
+    int           check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
+    bool          has_royal   = false;          // facts for the fast filter:
+    std::uint64_t pinned      = 0;              // own pieces between the royal piece and a slider
 };
 
-bool on_board(int x, int y) { return x >= 0 && x <= 7 && y >= 0 && y <= 7; }
+bool on_board(int x, int y) {
+    return x >= 0 && x <= 7 && y >= 0 && y <= 7;
+}
 
 Filter filter_from_flags() {
     return king_safety_filter == 1 && skip_king_safety == 0 ? Filter::full : Filter::none;
@@ -140,10 +142,10 @@ void gen_jumps(const Gen& g, int x, int y) {
 }
 
 void gen_pawn(const Gen& g, int x, int y) {
-    const Board* b           = g.board;
-    const Side   side        = b->squares[x][y].side;
-    const int    d           = side == SIDE_WHITE ? -1 : +1;
-    const int    start_row   = side == SIDE_WHITE ? 6 : 1;
+    const Board* b            = g.board;
+    const Side   side         = b->squares[x][y].side;
+    const int    d            = side == SIDE_WHITE ? -1 : +1;
+    const int    start_row    = side == SIDE_WHITE ? 6 : 1;
     const int    last_but_one = side == SIDE_WHITE ? 1 : 6;
 
     if (board_square_free(b, x, y + d) == 0) {
@@ -272,9 +274,9 @@ void movegen_piece(Board* work, const Board* board, int x, int y) {
 void movegen_legal(Board* work, const Board* board, int side) {
     Gen g{work, board, filter_from_flags()};
     if (g.filter == Filter::full) {
-        g.filter = Filter::fast;
-        int rx   = 0;
-        int ry   = 0;
+        g.filter    = Filter::fast;
+        int rx      = 0;
+        int ry      = 0;
         g.has_royal = board_find_royal(board, side, &rx, &ry) == 0;
         if (g.has_royal) {
             g.check_state = board_attacked_by(board, rx, ry, board_other_side(side));

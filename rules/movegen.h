@@ -16,7 +16,7 @@ void movegen_legal(Board* work, const Board* board, int side);
 // Adds the moves of every piece of side, in board order, without the legality filter.
 void movegen_all(Board* work, const Board* board, int side);
 // The gate for one move: coordinates, legality filter, a pool slot, front of work's list.
-void movegen_add(Board* work, const Board* board, int fx, int fy, int tx, int ty,
-                 int promotion, int double_step);
+void movegen_add(Board* work, const Board* board, int fx, int fy, int tx, int ty, int promotion,
+                 int double_step);
 // The four diagonal or orthogonal directions from (x, y), one step or sliding.
 void movegen_rays(Board* work, const Board* board, int x, int y, int diagonal, int single);

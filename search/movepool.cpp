@@ -59,6 +59,10 @@ void movepool_reset() {
     movepool_cursor = 0;
 }
 
-void movepool_reset_peak() { movepool_peak_mark = 0; }
+void movepool_reset_peak() {
+    movepool_peak_mark = 0;
+}
 
-int movepool_peak() { return movepool_peak_mark; }
+int movepool_peak() {
+    return movepool_peak_mark;
+}

@@ -22,9 +22,9 @@ struct MoveSlot {
     std::int32_t  in_use;       // 1 while taken
 };
 
-extern MoveSlot*    movepool_slots;      // the 5000 slots, one block
-extern std::int32_t movepool_cursor;     // where the next allocation starts looking (-1 counts as 0)
-extern std::int32_t movepool_used;       // slots taken and not given back
+extern MoveSlot*    movepool_slots;   // the 5000 slots, one block
+extern std::int32_t movepool_cursor;  // where the next allocation starts looking (-1 counts as 0)
+extern std::int32_t movepool_used;    // slots taken and not given back
 extern std::int32_t movepool_peak_mark;  // one more than the greatest use since the last reset
 
 // Obtains and zero-fills the slots: 0 on success, -1 when the memory cannot be had.

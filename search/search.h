@@ -13,10 +13,10 @@ inline constexpr float SCORE_MATED     = -999.0f;  // the engine is mated; a min
 inline constexpr float SCORE_STALEMATE = 0.0f;
 inline constexpr float SCORE_ILLEGAL   = -1200.0f;  // the move leaves its royal piece attacked
 inline constexpr float SCORE_ILLEGAL_AT_MOST = -1199.0f;  // a reply scoring this or less is illegal
-inline constexpr float SCORE_ROOT_BETA = 1000.0f;   // upper bound given to every root move
-inline constexpr float SCORE_RESIGN    = -998.5f;   // best score at or below this: resign
-inline constexpr int   PV_MAX          = 49;        // characters of a principal variation
-inline constexpr int   SHUFFLE_MAX     = 31;        // root moves the shuffle may move
+inline constexpr float SCORE_ROOT_BETA       = 1000.0f;   // upper bound given to every root move
+inline constexpr float SCORE_RESIGN          = -998.5f;   // best score at or below this: resign
+inline constexpr int   PV_MAX                = 49;        // characters of a principal variation
+inline constexpr int   SHUFFLE_MAX           = 31;        // root moves the shuffle may move
 
 // One root move in the driver's list, with the score of its last search.
 struct CandidateMove {
@@ -26,11 +26,11 @@ struct CandidateMove {
     float          score;
 };
 
-extern int search_count;     // searches since the last new game
-extern int node_count;       // nodes entered with a legal move in the current iteration
-extern int root_depth;       // depth of the current iteration
-extern int stop_requested;   // end the search and play the best move so far
-extern int abort_requested;  // end the search without a move
+extern int          search_count;       // searches since the last new game
+extern int          node_count;         // nodes entered with a legal move in the current iteration
+extern int          root_depth;         // depth of the current iteration
+extern int          stop_requested;     // end the search and play the best move so far
+extern int          abort_requested;    // end the search without a move
 extern std::int64_t search_node_total;  // nodes of every iteration since start-up (bench)
 
 // Chooses the engine's move for side: 0 chosen (the six outputs written), -1 empty

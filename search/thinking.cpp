@@ -16,4 +16,6 @@ void thinking_send_line(int depth, float score, int centiseconds, int nodes, con
     std::fflush(stdout);
 }
 
-void thinking_send_pool_peak(int peak) { std::printf("# Move pool peak: %d\n", peak); }
+void thinking_send_pool_peak(int peak) {
+    std::printf("# Move pool peak: %d\n", peak);
+}

@@ -23,8 +23,9 @@ struct PerftArgs {
 };
 
 int usage_error(const char* what) {
-    std::fprintf(stderr, "perft: %s (usage: perft [--variant normal|knightmate] [--fen FEN] "
-                         "DEPTH [--divide])\n",
+    std::fprintf(stderr,
+                 "perft: %s (usage: perft [--variant normal|knightmate] [--fen FEN] "
+                 "DEPTH [--divide])\n",
                  what);
     return 2;
 }
@@ -109,22 +110,22 @@ int bench_perft_main(int argc, char** argv) {
         return usage_error(error);
 
     game_variant    = args.variant;
-    const char* fen = args.fen != nullptr ? args.fen
+    const char* fen = args.fen != nullptr                  ? args.fen
                       : args.variant == VARIANT_KNIGHTMATE ? FEN_KNIGHTMATE_START
                                                            : FEN_START;
-    Board board{};
-    int   side = SIDE_WHITE;
-    char  fen_error[FEN_ERROR_MAX];
+    Board       board{};
+    int         side = SIDE_WHITE;
+    char        fen_error[FEN_ERROR_MAX];
     if (fen_read(fen, args.variant, &board, &side, fen_error) != 0)
         return usage_error(fen_error);
     if (movepool_init() != 0)
         return usage_error("cannot allocate the move pool");
 
-    const auto          start = std::chrono::steady_clock::now();
-    const std::uint64_t leaves =
-        args.divide && args.depth > 0 ? run_divide(&board, side, args.depth)
-                                      : perft_count(&board, side, args.depth);
-    const double seconds =
+    const auto          start  = std::chrono::steady_clock::now();
+    const std::uint64_t leaves = args.divide && args.depth > 0
+                                     ? run_divide(&board, side, args.depth)
+                                     : perft_count(&board, side, args.depth);
+    const double        seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("perft %d: %llu leaves in %.3f s, %.0f leaves/s (pool peak %d)\n", args.depth,
                 static_cast<unsigned long long>(leaves), seconds,

@@ -19,11 +19,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int REPLY_MS             = 10000;  // an engine silent for this long has failed
-constexpr int DEFAULT_IDLE_COUNT   = 1000;
-constexpr int DEFAULT_THINK_COUNT  = 200;
+constexpr int REPLY_MS              = 10000;  // an engine silent for this long has failed
+constexpr int DEFAULT_IDLE_COUNT    = 1000;
+constexpr int DEFAULT_THINK_COUNT   = 200;
 constexpr int THINK_PING_SPACING_MS = 2;
-constexpr int EXE_PATH_MAX         = 4096;
+constexpr int EXE_PATH_MAX          = 4096;
 
 struct PingArgs {
     std::string engine;  // empty: the quorvanel beside this program
@@ -32,8 +32,8 @@ struct PingArgs {
 };
 
 int usage_error(const char* what) {
-    std::fprintf(stderr,
-                 "ping: %s (usage: ping [--engine PATH] [--count N] [--think-count N])\n", what);
+    std::fprintf(stderr, "ping: %s (usage: ping [--engine PATH] [--count N] [--think-count N])\n",
+                 what);
     return 2;
 }
 
@@ -68,7 +68,7 @@ std::string engine_beside_bench() {
     char path[EXE_PATH_MAX];
     if (platform_exe_path(path, sizeof path) == 0)
         return "quorvanel";
-    std::string dir(path);
+    std::string       dir(path);
     const std::size_t slash = dir.find_last_of('/');
     return slash == std::string::npos ? "quorvanel" : dir.substr(0, slash + 1) + "quorvanel";
 }

@@ -24,23 +24,28 @@ int ms_left(Clock::time_point deadline) {
 // Waits until fd is ready for events or the deadline passes: true when ready.
 bool wait_ready(int fd, short events, Clock::time_point deadline) {
     for (;;) {
-        pollfd entry{fd, events, 0};
+        pollfd    entry{fd, events, 0};
         const int got = poll(&entry, 1, ms_left(deadline));
-        if (got > 0) return true;
-        if (got == 0) return false;
-        if (errno != EINTR) return false;
+        if (got > 0)
+            return true;
+        if (got == 0)
+            return false;
+        if (errno != EINTR)
+            return false;
     }
 }
 
 void close_fd(int* fd) {
-    if (*fd >= 0) close(*fd);
+    if (*fd >= 0)
+        close(*fd);
     *fd = -1;
 }
 
 // Takes the first whole line out of pending: true when there was one.
 bool take_line(std::string* pending, std::string* line) {
     const std::size_t end = pending->find('\n');
-    if (end == std::string::npos) return false;
+    if (end == std::string::npos)
+        return false;
     line->assign(*pending, 0, end);
     pending->erase(0, end + 1);
     return true;
@@ -55,7 +60,8 @@ int engine_pipe_start(EnginePipe* pipe, const std::string& program,
     std::signal(SIGPIPE, SIG_IGN);
     int in_fds[2];
     int out_fds[2];
-    if (pipe2(in_fds, O_CLOEXEC) != 0) return -1;
+    if (pipe2(in_fds, O_CLOEXEC) != 0)
+        return -1;
     if (pipe2(out_fds, O_CLOEXEC) != 0) {
         close(in_fds[0]);
         close(in_fds[1]);
@@ -64,7 +70,8 @@ int engine_pipe_start(EnginePipe* pipe, const std::string& program,
     // Everything the child needs is prepared before the fork: it may only exec.
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const char* err_path = stderr_path.empty() ? nullptr : stderr_path.c_str();
 
@@ -74,9 +81,11 @@ int engine_pipe_start(EnginePipe* pipe, const std::string& program,
         dup2(out_fds[1], 1);
         if (err_path != nullptr) {
             const int err = open(err_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0) dup2(err, 2);
+            if (err >= 0)
+                dup2(err, 2);
         }
-        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+        if (!dir.empty() && chdir(dir.c_str()) != 0)
+            _exit(126);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -97,7 +106,8 @@ int engine_pipe_start(EnginePipe* pipe, const std::string& program,
 }
 
 int engine_pipe_write(EnginePipe* pipe, const std::string& bytes, int timeout_ms) {
-    if (pipe->to_engine < 0) return -1;
+    if (pipe->to_engine < 0)
+        return -1;
     const auto  deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     std::size_t done     = 0;
     while (done < bytes.size()) {
@@ -106,9 +116,12 @@ int engine_pipe_write(EnginePipe* pipe, const std::string& bytes, int timeout_ms
             done += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) return -1;  // the engine closed its input
-        if (!wait_ready(pipe->to_engine, POLLOUT, deadline)) return -1;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return -1;  // the engine closed its input
+        if (!wait_ready(pipe->to_engine, POLLOUT, deadline))
+            return -1;
     }
     return 0;
 }
@@ -116,8 +129,10 @@ int engine_pipe_write(EnginePipe* pipe, const std::string& bytes, int timeout_ms
 int engine_pipe_read_line(EnginePipe* pipe, std::string* line, int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!take_line(&pipe->pending, line)) {
-        if (pipe->output_ended || pipe->from_engine < 0) return -1;
-        if (!wait_ready(pipe->from_engine, POLLIN, deadline)) return -1;
+        if (pipe->output_ended || pipe->from_engine < 0)
+            return -1;
+        if (!wait_ready(pipe->from_engine, POLLIN, deadline))
+            return -1;
         char          block[4096];
         const ssize_t n = read(pipe->from_engine, block, sizeof block);
         if (n > 0) {
@@ -129,10 +144,13 @@ int engine_pipe_read_line(EnginePipe* pipe, std::string* line, int timeout_ms) {
     return 0;
 }
 
-void engine_pipe_close_input(EnginePipe* pipe) { close_fd(&pipe->to_engine); }
+void engine_pipe_close_input(EnginePipe* pipe) {
+    close_fd(&pipe->to_engine);
+}
 
 int engine_pipe_wait(EnginePipe* pipe, int* status, int timeout_ms) {
-    if (pipe->pid < 0) return -1;
+    if (pipe->pid < 0)
+        return -1;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         int         raw  = 0;
@@ -142,8 +160,10 @@ int engine_pipe_wait(EnginePipe* pipe, int* status, int timeout_ms) {
             *status   = WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw);
             return 0;
         }
-        if (done < 0 && errno != EINTR) return -1;
-        if (Clock::now() >= deadline) return -1;
+        if (done < 0 && errno != EINTR)
+            return -1;
+        if (Clock::now() >= deadline)
+            return -1;
         usleep(2000);
     }
 }

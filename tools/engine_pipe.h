@@ -6,10 +6,10 @@
 #include <vector>
 
 struct EnginePipe {
-    int         pid        = -1;  // the child, or -1 when none runs
-    int         to_engine  = -1;  // write end of the engine's standard input (non-blocking)
-    int         from_engine = -1;  // read end of the engine's standard output
-    std::string pending;          // bytes read that do not yet form a whole line
+    int         pid         = -1;      // the child, or -1 when none runs
+    int         to_engine   = -1;      // write end of the engine's standard input (non-blocking)
+    int         from_engine = -1;      // read end of the engine's standard output
+    std::string pending;               // bytes read that do not yet form a whole line
     bool        output_ended = false;  // the engine closed its standard output
 };
 

@@ -10,14 +10,22 @@ namespace {
 
 int piece_kind(char letter, int variant) {
     switch (letter) {
-    case 'k': return KIND_KING;
-    case 'q': return KIND_QUEEN;
-    case 'r': return KIND_ROOK;
-    case 'b': return KIND_BISHOP;
-    case 'p': return KIND_PAWN;
-    case 'n': return variant == VARIANT_KNIGHTMATE ? -1 : KIND_KNIGHT;
-    case 'm': return variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : -1;
-    default: return -1;
+    case 'k':
+        return KIND_KING;
+    case 'q':
+        return KIND_QUEEN;
+    case 'r':
+        return KIND_ROOK;
+    case 'b':
+        return KIND_BISHOP;
+    case 'p':
+        return KIND_PAWN;
+    case 'n':
+        return variant == VARIANT_KNIGHTMATE ? -1 : KIND_KNIGHT;
+    case 'm':
+        return variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : -1;
+    default:
+        return -1;
     }
 }
 
@@ -60,8 +68,8 @@ bool read_placement(const char* placement, int variant, Board* board) {
             const int  kind  = piece_kind(white ? static_cast<char>(*c - 'A' + 'a') : *c, variant);
             if (kind < 0 || x > 7)
                 return false;
-            board->squares[x][y] = Square{white ? SIDE_WHITE : SIDE_BLACK,
-                                          static_cast<PieceKind>(kind), 0};
+            board->squares[x][y] =
+                Square{white ? SIDE_WHITE : SIDE_BLACK, static_cast<PieceKind>(kind), 0};
             ++x;
         }
     }
@@ -75,11 +83,20 @@ bool read_castling(const char* field, Board* board) {
         return true;
     for (const char* c = field; *c != '\0'; ++c) {
         switch (*c) {
-        case 'K': board->white_kingside_lost = 0; break;
-        case 'Q': board->white_queenside_lost = 0; break;
-        case 'k': board->black_kingside_lost = 0; break;
-        case 'q': board->black_queenside_lost = 0; break;
-        default: return false;
+        case 'K':
+            board->white_kingside_lost = 0;
+            break;
+        case 'Q':
+            board->white_queenside_lost = 0;
+            break;
+        case 'k':
+            board->black_kingside_lost = 0;
+            break;
+        case 'q':
+            board->black_queenside_lost = 0;
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -102,8 +119,7 @@ bool read_en_passant(const char* field, int side, Board* board) {
 
 }  // namespace
 
-int fen_read(const char* text, int variant, Board* board, int* side,
-             char (&error)[FEN_ERROR_MAX]) {
+int fen_read(const char* text, int variant, Board* board, int* side, char (&error)[FEN_ERROR_MAX]) {
     Board result{};
     char  field[100];
     if (!next_field(&text, field) || !read_placement(field, variant, &result))

@@ -46,7 +46,8 @@ Mirror mirror_edited(const char* fen, int variant) {
     Mirror m = mirror_from_fen(fen, variant);
     Board  edited{};
     for (int x = 0; x < 8; ++x) {
-        for (int y = 0; y < 8; ++y) edited.squares[x][y] = m.board.squares[x][y];
+        for (int y = 0; y < 8; ++y)
+            edited.squares[x][y] = m.board.squares[x][y];
     }
     m.board = edited;
     return m;
@@ -55,12 +56,13 @@ Mirror mirror_edited(const char* fen, int variant) {
 // Edit-mode commands that set up the mirror's position; White must be the side to move.
 Lines edit_commands(const Mirror& m) {
     static const char LETTERS[] = " qkr b n p";  // by kind: the royal piece is k, kind 7 is n
-    Lines white = {"edit", "#"};
-    Lines black = {"c"};
+    Lines             white     = {"edit", "#"};
+    Lines             black     = {"c"};
     for (int x = 0; x < 8; ++x) {
         for (int y = 0; y < 8; ++y) {
             const Square& sq = m.board.squares[x][y];
-            if (sq.kind == KIND_EMPTY) continue;
+            if (sq.kind == KIND_EMPTY)
+                continue;
             const std::string word = {static_cast<char>(LETTERS[sq.kind] - 'a' + 'A'),
                                       static_cast<char>('a' + x), static_cast<char>('8' - y)};
             (sq.side == SIDE_WHITE ? white : black).push_back(word);
@@ -84,9 +86,11 @@ Lines mirror_moves(const Mirror& m) {
 bool mirror_play(Mirror* m, const std::string& text) {
     game_variant = m->variant;
     int fx, fy, tx, ty, promotion;
-    if (move_parse(text.c_str(), m->side, &fx, &fy, &tx, &ty, &promotion) != 0) return false;
+    if (move_parse(text.c_str(), m->side, &fx, &fy, &tx, &ty, &promotion) != 0)
+        return false;
     const int check = move_check_user(&m->board, m->side, fx, fy, tx, ty, promotion);
-    if (check != MOVE_LEGAL && check != MOVE_LEGAL_DOUBLE_STEP) return false;
+    if (check != MOVE_LEGAL && check != MOVE_LEGAL_DOUBLE_STEP)
+        return false;
     board_make_move(&m->board, fx, fy, tx, ty, promotion, check == MOVE_LEGAL_DOUBLE_STEP ? 1 : 0);
     m->side = board_other_side(static_cast<Side>(m->side));
     return true;
@@ -155,7 +159,9 @@ GameRecord play_game(EngineProcess* engine, Mirror* m, int max_plies, Chooser ch
     return game;
 }
 
-std::string first_move(const Lines& moves) { return moves.front(); }
+std::string first_move(const Lines& moves) {
+    return moves.front();
+}
 
 bool log_has_line(const EngineProcess& engine, const std::string& wanted) {
     const Lines log = engine.log_lines();
@@ -164,8 +170,10 @@ bool log_has_line(const EngineProcess& engine, const std::string& wanted) {
 
 // Starts a game with the engine playing White from an edited position: "go" is sent.
 bool start_from_edit(EngineProcess* engine, const Mirror& m) {
-    if (!engine->start() || !engine->new_game()) return false;
-    if (m.variant == VARIANT_KNIGHTMATE && !engine->send("variant knightmate")) return false;
+    if (!engine->start() || !engine->new_game())
+        return false;
+    if (m.variant == VARIANT_KNIGHTMATE && !engine->send("variant knightmate"))
+        return false;
     return engine->send_all(edit_commands(m)) && engine->send("go");
 }
 
@@ -219,7 +227,7 @@ TEST(EngineGame, LongerGamesInBothVariantsStayConsistent) {
             ASSERT_TRUE(engine.send("variant knightmate"));
         }
         ASSERT_TRUE(engine.send_all({"time 100", "force", "go"}));
-        std::mt19937 random(c.seed);
+        std::mt19937     random(c.seed);
         const GameRecord game = play_game(&engine, &m, 120, [&random](const Lines& moves) {
             return moves[random() % moves.size()];
         });
@@ -236,10 +244,10 @@ const char* const KINGLESS_BLOCKED = "7k/8/8/8/8/p7/P7/8 w - - 0 1";
 
 struct EndCase {
     const char* what;
-    const char* fen;         // White to move
-    Lines       input;       // after the position is set up
-    Lines       output;      // every reply, "move" standing for any "move ..." line
-    const char* log_line;    // must be in the log ("" for none)
+    const char* fen;       // White to move
+    Lines       input;     // after the position is set up
+    Lines       output;    // every reply, "move" standing for any "move ..." line
+    const char* log_line;  // must be in the log ("" for none)
 };
 
 TEST(EngineGame, MateStalemateAndResignation) {
@@ -332,8 +340,10 @@ TEST(EngineGame, GoInForceModePlaysTheSideToMoveThenLeavesForceMode) {
 bool parse_thinking(const std::string& line, int* depth, int* score, int* time, int* nodes,
                     std::string* pv) {
     std::istringstream in(line);
-    if (!(in >> *depth >> *score >> *time >> *nodes)) return false;
-    if (in.get() != ' ') return false;
+    if (!(in >> *depth >> *score >> *time >> *nodes))
+        return false;
+    if (in.get() != ' ')
+        return false;
     std::getline(in, *pv);
     return true;
 }
@@ -343,7 +353,7 @@ TEST(EngineGame, PostShowsOneThinkingLinePerIteration) {
     ASSERT_TRUE(engine.start());
     ASSERT_TRUE(engine.new_game());
     ASSERT_TRUE(engine.send_all({"post", "usermove e2e4"}));
-    Lines before;
+    Lines       before;
     std::string move;
     ASSERT_TRUE(engine.read_until_prefix("move ", &move, &before));
     // The first search of a game: depths 2 to 5, then the pool comment, then the move.

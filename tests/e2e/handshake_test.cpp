@@ -23,9 +23,9 @@ const std::string UNCONFIRMED_ERROR =
 const std::string UNCONFIRMED_TELL =
     "tellusererror Quorvanel is incompatible with your GUI frontend. Your GUI doesn't confirm "
     "the availability of vital protocol features the Quorvanel Chess Machine relies on.";
-const std::string HUMAN_1 = "If you're just some human, sorry there is no proper interface! "
-                            "Better leave the usage to the GUI frontends.";
-const std::string HUMAN_2   = "Use XBoard/WinBoard, Checkmate, PyChess or others.";
+const std::string HUMAN_1    = "If you're just some human, sorry there is no proper interface! "
+                               "Better leave the usage to the GUI frontends.";
+const std::string HUMAN_2    = "Use XBoard/WinBoard, Checkmate, PyChess or others.";
 const std::string STDIN_LOST = "Error: stdin lost";
 
 Lines missing_feature(const std::string& feature) {
@@ -44,7 +44,8 @@ std::string not_legal(const std::string& word) {
 // The lines after the feature block (all of them when there is none).
 Lines after_features(const Lines& out) {
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == "feature done=1") return Lines(out.begin() + static_cast<long>(i) + 1, out.end());
+        if (out[i] == "feature done=1")
+            return Lines(out.begin() + static_cast<long>(i) + 1, out.end());
     }
     return out;
 }
@@ -123,8 +124,10 @@ TEST(EngineHandshake, RefusedFrontEndsEndTheEngine) {
         {{"xboard", "variant knightmate"},
          {not_legal("variant"), UNCONFIRMED_ERROR, UNCONFIRMED_TELL}},
         {{"xboard", "protover 2", "new"}, {UNCONFIRMED_ERROR, UNCONFIRMED_TELL}},
-        {{"xboard", "protover 2", "accepted usermove", "new"}, {UNCONFIRMED_ERROR, UNCONFIRMED_TELL}},
-        {{"xboard", "protover 2", "accepted colors", "nopost"}, {UNCONFIRMED_ERROR, UNCONFIRMED_TELL}},
+        {{"xboard", "protover 2", "accepted usermove", "new"},
+         {UNCONFIRMED_ERROR, UNCONFIRMED_TELL}},
+        {{"xboard", "protover 2", "accepted colors", "nopost"},
+         {UNCONFIRMED_ERROR, UNCONFIRMED_TELL}},
         {{"xboard", "protover 2", "rejected colors"}, missing_feature("colors=0")},
         {{"xboard", "protover 2", "rejected usermove"}, missing_feature("usermove=1")},
         {{"xboard", "protover 2", "REJECTED Analyze"}, missing_feature("analyze=0")},
@@ -153,7 +156,7 @@ TEST(EngineHandshake, RepliesWhileTheEngineGoesOn) {
         Lines output;  // after the feature block, before "Error: stdin lost"
     };
     const Lines game = {"xboard", "protover 2", "accepted usermove", "accepted colors", "new"};
-    auto after_game  = [&game](Lines more) {
+    auto        after_game = [&game](Lines more) {
         Lines all = game;
         all.insert(all.end(), more.begin(), more.end());
         return all;

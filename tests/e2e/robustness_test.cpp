@@ -20,7 +20,9 @@ std::string not_legal(const std::string& word) {
     return "Error (command not legal now): " + word;
 }
 
-std::string unknown(const std::string& word) { return "Error (unknown command): " + word; }
+std::string unknown(const std::string& word) {
+    return "Error (unknown command): " + word;
+}
 
 // White's twenty moves from the start position.
 const std::set<std::string> WHITE_FIRST_MOVES = {
@@ -31,20 +33,23 @@ const std::set<std::string> WHITE_FIRST_MOVES = {
 Lines replies_of(const Lines& lines) {
     Lines replies;
     for (const std::string& line : lines) {
-        if (line.rfind('#', 0) != 0 && !is_thinking_line(line)) replies.push_back(line);
+        if (line.rfind('#', 0) != 0 && !is_thinking_line(line))
+            replies.push_back(line);
     }
     return replies;
 }
 
 // An expected line ending in '*' stands for any line that begins with the text before it.
 bool replies_match(const Lines& expected, const Lines& got) {
-    if (expected.size() != got.size()) return false;
+    if (expected.size() != got.size())
+        return false;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const std::string& e = expected[i];
+        const std::string& e  = expected[i];
         const bool         ok = !e.empty() && e.back() == '*'
                                     ? got[i].rfind(e.substr(0, e.size() - 1), 0) == 0
                                     : got[i] == e;
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -54,7 +59,8 @@ bool replies_match(const Lines& expected, const Lines& got) {
 Lines collect_replies(EngineProcess* engine, std::size_t count) {
     Lines       got;
     std::string line;
-    while (got.size() < count && engine->read_reply(&line)) got.push_back(line);
+    while (got.size() < count && engine->read_reply(&line))
+        got.push_back(line);
     Lines rest;
     EXPECT_TRUE(engine->sync(&rest)) << engine->transcript();
     const Lines more = replies_of(rest);
@@ -65,7 +71,8 @@ Lines collect_replies(EngineProcess* engine, std::size_t count) {
 // "word 0" to "word n-1".
 Lines numbered(const std::string& word, int n) {
     Lines lines;
-    for (int i = 0; i < n; ++i) lines.push_back(word + " " + std::to_string(i));
+    for (int i = 0; i < n; ++i)
+        lines.push_back(word + " " + std::to_string(i));
     return lines;
 }
 
@@ -86,7 +93,8 @@ bool has_move_line(const Lines& lines) {
 // is a third such "go" (force mode while it thinks, White to move in the start position), or
 // with by_user_move the answer to Black's g8f6 in the game the engine plays.
 bool start_long_search(EngineProcess* engine, bool by_user_move = false) {
-    if (!engine->new_game() || !engine->send_all({"time 360000", "force", "go"})) return false;
+    if (!engine->new_game() || !engine->send_all({"time 360000", "force", "go"}))
+        return false;
     std::string line;
     if (!engine->read_until_prefix("move ", &line) || !engine->send_all({"force", "undo", "go"}) ||
         !engine->read_until_prefix("move ", &line)) {
@@ -131,9 +139,9 @@ TEST(EngineRobustness, PingFloodWhileThinkingIsAnsweredInOrderThenMoveNowPlays) 
 struct ThinkingCase {
     const char* what;
     bool        by_user_move;  // as start_long_search
-    Lines       during;   // sent in one burst while the search runs
-    Lines       replies;  // every reply to them, then nothing before a ping's answer
-    Lines       after;    // sent next
+    Lines       during;        // sent in one burst while the search runs
+    Lines       replies;       // every reply to them, then nothing before a ping's answer
+    Lines       after;         // sent next
     Lines       after_replies;
 };
 
@@ -228,7 +236,8 @@ struct InputCase {
 
 std::string lines_of(const Lines& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
     return text;
 }
 
@@ -268,13 +277,15 @@ std::vector<BadMove> bad_moves() {
 
 std::string bad_move_lines() {
     std::string text;
-    for (const BadMove& m : bad_moves()) text += "usermove " + m.text + "\n";
+    for (const BadMove& m : bad_moves())
+        text += "usermove " + m.text + "\n";
     return text;
 }
 
 Lines bad_move_replies() {
     Lines replies;
-    for (const BadMove& m : bad_moves()) replies.push_back(m.reply);
+    for (const BadMove& m : bad_moves())
+        replies.push_back(m.reply);
     return replies;
 }
 
@@ -399,7 +410,8 @@ TEST(EngineRobustness, LogThatIsADirectory) {
 }
 
 TEST(EngineRobustness, LogInAReadOnlyFolder) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes to read-only folders";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes to read-only folders";
     EngineProcess engine;
     engine.read_only_folder();
     expect_plays_without_log(&engine);

@@ -16,11 +16,11 @@
 namespace {
 
 class InputChannel : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        read_fd_ = fds[0];
+        read_fd_  = fds[0];
         write_fd_ = fds[1];
         input_channel_use_fd(read_fd_);
     }
@@ -38,49 +38,58 @@ protected:
         }
     }
     void close_writer() {
-        if (write_fd_ >= 0) close(write_fd_);
+        if (write_fd_ >= 0)
+            close(write_fd_);
         write_fd_ = -1;
     }
     // Writes text from another thread (it may exceed the pipe's capacity), ends the
     // input, and collects every line handed out until the poll reports the end. With
     // wait 0 the polls are those of the search, which never wait.
     std::vector<std::string> lines_of(const std::string& text, int wait = 1) {
-        std::thread writer([this, &text] {
+        std::thread              writer([this, &text] {
             write_text(text);
             close_writer();
         });
         std::vector<std::string> lines;
-        char* line = nullptr;
-        int result;
+        char*                    line = nullptr;
+        int                      result;
         while ((result = input_poll_line(&line, wait)) != 0) {
-            if (result == 1) lines.emplace_back(line);
-            if (result == -1 && wait == 0) platform_sleep_ms(1);
+            if (result == 1)
+                lines.emplace_back(line);
+            if (result == -1 && wait == 0)
+                platform_sleep_ms(1);
         }
         writer.join();
         EXPECT_EQ(input_poll_line(&line, 0), 0) << "the end of input is reported again";
         return lines;
     }
 
-    int read_fd_ = -1;
+    int read_fd_  = -1;
     int write_fd_ = -1;
 };
 
 TEST_F(InputChannel, LineRules) {
     const std::string long_line = std::string(100000, 'q');
-    const std::string text = std::string("xboard\r\n") + "ping 1   \n" + "  go\t\n" + "\n" +
-                             "\r\n" + "   \n" + std::string("pi\0ng 2\n", 8) + long_line +
-                             "\n" + std::string(1026, 'a') + "\n" + std::string(1027, 'b') +
-                             " \r\n" + "quit\n" + "partial without line end";
+    const std::string text      = std::string("xboard\r\n") + "ping 1   \n" + "  go\t\n" + "\n" +
+                             "\r\n" + "   \n" + std::string("pi\0ng 2\n", 8) + long_line + "\n" +
+                             std::string(1026, 'a') + "\n" + std::string(1027, 'b') + " \r\n" +
+                             "quit\n" + "partial without line end";
     const std::vector<std::string> expected = {
-        "xboard", "ping 1", "  go",
+        "xboard",
+        "ping 1",
+        "  go",
         "",  // a line of blanks is still a line; bare empty lines are dropped
-        "ping 2", std::string(1026, 'q'), std::string(1026, 'a'), std::string(1026, 'b'), "quit",
+        "ping 2",
+        std::string(1026, 'q'),
+        std::string(1026, 'a'),
+        std::string(1026, 'b'),
+        "quit",
     };
     EXPECT_EQ(lines_of(text), expected);
 }
 
 TEST_F(InputChannel, BurstLosesNoLineAndKeepsTheOrder) {
-    std::string text;
+    std::string              text;
     std::vector<std::string> expected;
     for (int i = 0; i < 30000; ++i) {  // far more than the pipe and the ring hold
         const std::string line = "usermove e2e4 " + std::to_string(i);
@@ -91,7 +100,7 @@ TEST_F(InputChannel, BurstLosesNoLineAndKeepsTheOrder) {
 }
 
 TEST_F(InputChannel, PollsThatNeverWaitSeeEveryLine) {
-    std::string text;
+    std::string              text;
     std::vector<std::string> expected;
     for (int i = 0; i < 5000; ++i) {
         expected.push_back("time " + std::to_string(i));
@@ -119,7 +128,7 @@ TEST_F(InputChannel, NothingYetThenLineThenEnd) {
 }
 
 TEST_F(InputChannel, IdlePollWaitsBeforeReportingNothing) {
-    char* line = nullptr;
+    char*               line  = nullptr;
     const std::uint32_t start = platform_tick_ms();
     EXPECT_EQ(input_poll_line(&line, 1), -1);
     EXPECT_GE(platform_tick_ms() - start, 45u);

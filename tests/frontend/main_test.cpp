@@ -27,14 +27,14 @@ const std::string HUMAN_LINES =
 const std::string EARLIER_LOG = "an earlier run's log\n";
 
 std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream     in(path, std::ios::binary);
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
 }
 
 class EngineProgram : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                (std::string("quorvanel_main_") + std::to_string(getpid()) + "_" +
@@ -50,16 +50,16 @@ protected:
     // exit status and keeps the console output in out_.
     int run(const std::string& args, const std::string& input) {
         std::ofstream(dir_ / "input.txt") << input;
-        const std::string command = "cd '" + dir_.string() + "' && ./quorvanel " + args +
-                                    " < input.txt > output.txt 2>&1";
+        const std::string command =
+            "cd '" + dir_.string() + "' && ./quorvanel " + args + " < input.txt > output.txt 2>&1";
         const int status = std::system(command.c_str());
-        out_ = read_file(dir_ / "output.txt");
+        out_             = read_file(dir_ / "output.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
     }
     std::string log() const { return read_file(dir_ / "chesslog.txt"); }
 
     std::filesystem::path dir_;
-    std::string out_;
+    std::string           out_;
 };
 
 constexpr int FAILED_STATUS = 255;  // -1 as an exit status
@@ -67,7 +67,7 @@ constexpr int FAILED_STATUS = 255;  // -1 as an exit status
 TEST_F(EngineProgram, OptionsThatEndTheProgramLeaveTheLogAlone) {
     struct Case {
         const char* args;
-        int status;
+        int         status;
         const char* console_start;  // after the banner block, or the whole error text
     };
     // clang-format off
@@ -88,7 +88,8 @@ TEST_F(EngineProgram, OptionsThatEndTheProgramLeaveTheLogAlone) {
         EXPECT_EQ(run(c.args, "quit\n"), c.status);
         if (c.status == 0) {
             ASSERT_EQ(out_.rfind(BANNER, 0), 0u) << out_;
-            const std::size_t block_end = out_.find("\n\n") + 2;  // the notice ends in an empty line
+            const std::size_t block_end =
+                out_.find("\n\n") + 2;  // the notice ends in an empty line
             EXPECT_EQ(out_.substr(block_end).rfind(c.console_start, 0), 0u) << out_;
         } else {
             EXPECT_EQ(out_, c.console_start);
@@ -118,7 +119,7 @@ TEST_F(EngineProgram, QuietStartThenEndOfInput) {
     EXPECT_EQ(run("-s", ""), 0);
     EXPECT_EQ(out_, "Error: stdin lost\n");
     const std::string opening = BANNER + "Version 0.9f Build 30\nInitializing socket system...\n";
-    const std::string text = log();
+    const std::string text    = log();
     ASSERT_EQ(text.rfind(opening, 0), 0u) << text;
     const std::string rest = text.substr(opening.size());
     EXPECT_EQ(rest.rfind("Engine Shutdown on ", 0), 0u) << rest;
@@ -134,9 +135,9 @@ TEST_F(EngineProgram, NormalStartShowsTheTextsForAPersonThenQuits) {
     ASSERT_GT(out_.size(), HUMAN_LINES.size());
     EXPECT_EQ(out_.substr(out_.size() - HUMAN_LINES.size()), HUMAN_LINES) << out_;
     EXPECT_EQ(out_.find("\n\n"), out_.size() - HUMAN_LINES.size() - 2) << out_;
-    const std::string text = log();
+    const std::string text        = log();
     const std::size_t termination = text.find("\nTermination request at: ");
-    const std::size_t shutdown = text.find("\nEngine Shutdown on ");
+    const std::size_t shutdown    = text.find("\nEngine Shutdown on ");
     ASSERT_NE(termination, std::string::npos) << text;
     ASSERT_NE(shutdown, std::string::npos) << text;
     EXPECT_LT(termination, shutdown);
@@ -149,8 +150,8 @@ TEST_F(EngineProgram, ClosedOutputDoesNotKillTheEngine) {
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);  // nobody reads the engine's replies: writing them raises SIGPIPE
     const std::string program = (dir_ / "quorvanel").string();
-    const std::string input = (dir_ / "input.txt").string();
-    const pid_t pid = fork();
+    const std::string input   = (dir_ / "input.txt").string();
+    const pid_t       pid     = fork();
     if (pid == 0) {
         const int in = open(input.c_str(), O_RDONLY);
         dup2(in, 0);

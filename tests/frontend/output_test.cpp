@@ -44,7 +44,7 @@ TEST(ExecutableDirectory, PathBecomesItsDirectoryWithSeparator) {
 
 TEST(ExecutableDirectory, LongPathIsCutToTheLimitFirst) {
     std::string path = "/" + std::string(150, 'a') + "/" + std::string(100, 'b') + "/prog";
-    char dir[EXE_DIRECTORY_MAX + 1];
+    char        dir[EXE_DIRECTORY_MAX + 1];
     exe_directory_from_path(dir, path.c_str());
     EXPECT_STREQ(dir, ("/" + std::string(150, 'a') + "/").c_str());
 
@@ -66,12 +66,12 @@ TEST(ExecutableDirectory, InitFindsTheTestProgramsDirectory) {
 }
 
 class LogFile : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::memcpy(saved_, exe_directory, sizeof saved_);
         dir_ = std::filesystem::temp_directory_path() /
-               ("quorvanel_log_" + std::to_string(getpid()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("quorvanel_log_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
         std::snprintf(exe_directory, sizeof exe_directory, "%s/", dir_.c_str());
     }
@@ -80,14 +80,14 @@ protected:
         std::filesystem::remove_all(dir_);
     }
     std::string log_text() const {
-        std::ifstream in(dir_ / "chesslog.txt", std::ios::binary);
+        std::ifstream     in(dir_ / "chesslog.txt", std::ios::binary);
         std::stringstream all;
         all << in.rdbuf();
         return all.str();
     }
 
     std::filesystem::path dir_;
-    char saved_[EXE_DIRECTORY_MAX + 1];
+    char                  saved_[EXE_DIRECTORY_MAX + 1];
 };
 
 TEST_F(LogFile, StartEmptiesAnEarlierRunsLog) {

@@ -15,11 +15,21 @@ struct InPlaceCase {
     const char* after;
 };
 
-void drop_0(char* s) { str_drop_prefix(s, 0); }
-void drop_minus_1(char* s) { str_drop_prefix(s, -1); }
-void drop_2(char* s) { str_drop_prefix(s, 2); }
-void drop_3(char* s) { str_drop_prefix(s, 3); }
-void drop_9(char* s) { str_drop_prefix(s, 9); }
+void drop_0(char* s) {
+    str_drop_prefix(s, 0);
+}
+void drop_minus_1(char* s) {
+    str_drop_prefix(s, -1);
+}
+void drop_2(char* s) {
+    str_drop_prefix(s, 2);
+}
+void drop_3(char* s) {
+    str_drop_prefix(s, 3);
+}
+void drop_9(char* s) {
+    str_drop_prefix(s, 9);
+}
 
 TEST(TextUtilities, InPlaceEditsGiveTheDocumentedTexts) {
     // clang-format off

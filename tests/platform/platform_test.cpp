@@ -11,7 +11,8 @@ namespace {
 TEST(RandomGenerator, SeedOneGivesTheRuntimesWellKnownSequence) {
     platform_srand(1);
     const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
-    for (const int value : expected) EXPECT_EQ(platform_rand(), value);
+    for (const int value : expected)
+        EXPECT_EQ(platform_rand(), value);
 }
 
 TEST(RandomGenerator, FollowsTheLinearCongruenceForAnySeed) {
@@ -20,7 +21,7 @@ TEST(RandomGenerator, FollowsTheLinearCongruenceForAnySeed) {
         platform_srand(seed);
         std::uint64_t state = seed;
         for (int i = 0; i < 1000; ++i) {
-            state = (state * 214013u + 2531011u) % 4294967296u;
+            state           = (state * 214013u + 2531011u) % 4294967296u;
             const int value = platform_rand();
             ASSERT_EQ(value, static_cast<int>(state >> 16) & 0x7FFF);
             ASSERT_LE(value, 32767);
@@ -37,15 +38,15 @@ TEST(Clocks, TickCountAdvancesWithSleep) {
 }
 
 TEST(Clocks, AsctimeTextHasTheRuntimesLayout) {
-    const std::int64_t now = platform_time_seconds();
-    const char* text = platform_asctime(now);
+    const std::int64_t now  = platform_time_seconds();
+    const char*        text = platform_asctime(now);
     // "Www Mmm dd hh:mm:ss yyyy\n": 25 characters with the line end.
     ASSERT_EQ(std::strlen(text), 25u);
     EXPECT_EQ(text[3], ' ');
     EXPECT_EQ(text[13], ':');
     EXPECT_EQ(text[16], ':');
     EXPECT_EQ(text[24], '\n');
-    int hour = -1;
+    int hour   = -1;
     int minute = -1;
     int second = -1;
     platform_local_hms(now, &hour, &minute, &second);
@@ -55,7 +56,7 @@ TEST(Clocks, AsctimeTextHasTheRuntimesLayout) {
 }
 
 TEST(ExecutablePath, NamesTheRunningTestProgram) {
-    char path[4096];
+    char      path[4096];
     const int len = platform_exe_path(path, sizeof path);
     ASSERT_GT(len, 0);
     EXPECT_EQ(static_cast<int>(std::strlen(path)), len);

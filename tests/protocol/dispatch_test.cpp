@@ -191,8 +191,10 @@ TEST_F(Dispatch, LevelArgumentsBecomeTheTimeControl) {
         float       increment;
     };
     const Case cases[] = {
-        {"level 40 5 0", 40, 300, 0.0f},    {"level 0 2:30 1", 0, 150, 1.0f},
-        {"level 0 2:30 12", 0, 150, 12.0f}, {"level   0   2   12  ", 0, 120, 12.0f},
+        {"level 40 5 0", 40, 300, 0.0f},
+        {"level 0 2:30 1", 0, 150, 1.0f},
+        {"level 0 2:30 12", 0, 150, 12.0f},
+        {"level   0   2   12  ", 0, 120, 12.0f},
         {"level 0 0:45 3", 0, 45, 3.0f},
         // Times beyond the clock's range saturate instead of overflowing.
         {"level 7 99999999 99999999", 7, 21474836, 21474836.48f},

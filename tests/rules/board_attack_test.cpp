@@ -93,7 +93,7 @@ int literal_in_check(const Board* board, int side) {
     int ry = 0;
     if (board_find_royal(board, side, &rx, &ry) != 0)
         return -1;
-    king_safety_filter = 0;
+    king_safety_filter  = 0;
     const Side attacker = board_other_side(static_cast<Side>(side));
     int        answer   = -1;
     for (int x = 0; x < 8 && answer != 0; ++x)

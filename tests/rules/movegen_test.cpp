@@ -165,7 +165,8 @@ int compare_tree(const Board* board, int side, int depth) {
             Board child;
             board_copy_position(&child, board);
             board_make_slot_move(&child, m);
-            mismatches += compare_tree(&child, board_other_side(static_cast<Side>(side)), depth - 1);
+            mismatches +=
+                compare_tree(&child, board_other_side(static_cast<Side>(side)), depth - 1);
         }
     movepool_free_list(&work);
     return mismatches;

@@ -61,9 +61,9 @@ CandidateMove* candidate_list(std::initializer_list<MoveSlot> moves) {
     CandidateMove* head = nullptr;
     CandidateMove* tail = nullptr;
     for (const MoveSlot& m : moves) {
-        CandidateMove* node = new CandidateMove{};
-        node->move          = m;
-        node->prev          = tail;
+        CandidateMove* node                   = new CandidateMove{};
+        node->move                            = m;
+        node->prev                            = tail;
         (tail != nullptr ? tail->next : head) = node;
         tail                                  = node;
     }
@@ -73,7 +73,7 @@ CandidateMove* candidate_list(std::initializer_list<MoveSlot> moves) {
 struct Scored {
     std::string move;
     float       score;
-    bool operator==(const Scored&) const = default;
+    bool        operator==(const Scored&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Scored& s) {
@@ -108,7 +108,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 class Search : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (movepool_slots == nullptr) {
             ASSERT_EQ(movepool_init(), 0);
@@ -158,7 +158,7 @@ protected:
         }
     }
 
-private:
+  private:
     int read_fd_  = -1;
     int write_fd_ = -1;
 };
@@ -195,7 +195,7 @@ TEST_F(Search, NodeScoresLinesAndCounts) {
     // clang-format on
     for (const NodeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Board board = board_from_fen(c.fen);
+        const Board board          = board_from_fen(c.fen);
         char        pv[PV_MAX + 1] = "";
         const int   used_before    = movepool_used;
         node_count                 = 0;
@@ -219,7 +219,7 @@ TEST_F(Search, LineIsCutAt49Characters) {
 
 TEST_F(Search, ShallowIterationsNeverReadTheInput) {
     use_input("ping 1\n");
-    const Board board = board_from_fen(WORKED);
+    const Board board          = board_from_fen(WORKED);
     char        pv[PV_MAX + 1] = "";
     root_depth                 = 3;
     EXPECT_FLOAT_EQ(search_node(pv, &board, &A7A6, 3, 1, -999.0f, 1000.0f), 9.5f);
@@ -230,7 +230,7 @@ TEST_F(Search, ShallowIterationsNeverReadTheInput) {
 
 TEST_F(Search, EndOfInputEndsTheNodeThatPolls) {
     use_ended_input();
-    const Board board = board_from_fen(WORKED);
+    const Board board          = board_from_fen(WORKED);
     char        pv[PV_MAX + 1] = "";
     const int   used_before    = movepool_used;
     root_depth                 = 4;  // the depth-3 replies poll before their own replies
@@ -266,8 +266,7 @@ TEST_F(Search, IterationOfIllegalMovesOnly) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(search_iteration(&board, &list, 2), -1);
     const std::vector<std::string> out = lines_of(testing::internal::GetCapturedStdout());
-    EXPECT_EQ(list_contents(list),
-              (std::vector<Scored>{{"g6g7", -1200.0f}, {"g6h7", -1200.0f}}));
+    EXPECT_EQ(list_contents(list), (std::vector<Scored>{{"g6g7", -1200.0f}, {"g6h7", -1200.0f}}));
     // The line field is empty: the thinking line ends with the blank before it.
     EXPECT_EQ(out, (std::vector<std::string>{"2 -120000 T 0 "}));
     candidates_free(&list);
@@ -329,11 +328,9 @@ TEST_F(Search, CandidatesSortDescendingWithTiesInInsertionOrder) {
         node.score = in.score;
         candidates_insert_sorted(&list, &node);
     }
-    EXPECT_EQ(list_contents(list), (std::vector<Scored>{{"a7a8", 3.0f},
-                                                        {"a7f7", 3.0f},
-                                                        {"g6h7", 2.0f},
-                                                        {"a7a6", 1.0f},
-                                                        {"g6g7", 1.0f}}));
+    EXPECT_EQ(list_contents(list),
+              (std::vector<Scored>{
+                  {"a7a8", 3.0f}, {"a7f7", 3.0f}, {"g6h7", 2.0f}, {"a7a6", 1.0f}, {"g6g7", 1.0f}}));
     EXPECT_EQ(list->prev, nullptr);
     candidates_free(&list);
 }
@@ -400,8 +397,8 @@ SearchOutput run_search(const Board& board, int side) {
     post_thinking = 1;
     testing::internal::CaptureStdout();
     SearchOutput out;
-    out.result = search_best_move(&board, &from_x, &from_y, &to_x, &to_y, &promotion,
-                                  &double_step, side);
+    out.result =
+        search_best_move(&board, &from_x, &from_y, &to_x, &to_y, &promotion, &double_step, side);
     const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
     for (const std::string& line : lines)
         if (line[0] != '#')
@@ -434,8 +431,8 @@ TEST_F(Search, DepthScheduleBySearchCountAndClock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        search_count       = c.searches_before;
-        clock_seconds_left = c.clock;
+        search_count           = c.searches_before;
+        clock_seconds_left     = c.clock;
         const SearchOutput out = run_search(board, SIDE_WHITE);
         EXPECT_EQ(out.result, 0);
         EXPECT_EQ(out.depths, depth_range(2, c.last_depth));
@@ -457,16 +454,16 @@ TEST_F(Search, BestMoveResults) {
     int fx = -1, fy = -1, tx = -1, ty = -1, promotion = -1, double_step = -1;
     {
         SCOPED_TRACE("no move at all: -4 and no output");
-        const Board board = board_from_fen("7k/8/8/8/8/8/8/8 w");
-        const SearchOutput out = run_search(board, SIDE_WHITE);
+        const Board        board = board_from_fen("7k/8/8/8/8/8/8/8 w");
+        const SearchOutput out   = run_search(board, SIDE_WHITE);
         EXPECT_EQ(out.result, -4);
         EXPECT_TRUE(out.depths.empty());
         EXPECT_EQ(out.last, "");
     }
     {
         SCOPED_TRACE("mated: every move illegal, resign without a pool line");
-        const Board board = board_from_fen("8/8/8/8/8/6k1/6q1/7K w");
-        const SearchOutput out = run_search(board, SIDE_WHITE);
+        const Board        board = board_from_fen("8/8/8/8/8/6k1/6q1/7K w");
+        const SearchOutput out   = run_search(board, SIDE_WHITE);
         EXPECT_EQ(out.result, -3);
         EXPECT_EQ(out.depths, (std::vector<int>{2}));
         EXPECT_EQ(out.last, "2 -120000 T 0 ");
@@ -474,13 +471,12 @@ TEST_F(Search, BestMoveResults) {
     {
         SCOPED_TRACE("a mate in one of the worked position, as the first search of a game");
         use_input("");  // stays open: the polls from depth 4 on find nothing
-        search_count  = 0;
-        post_thinking = 0;
+        search_count            = 0;
+        post_thinking           = 0;
         const Board board       = board_from_fen(WORKED);
         const int   used_before = movepool_used;
-        ASSERT_EQ(search_best_move(&board, &fx, &fy, &tx, &ty, &promotion, &double_step,
-                                   SIDE_WHITE),
-                  0);
+        ASSERT_EQ(
+            search_best_move(&board, &fx, &fy, &tx, &ty, &promotion, &double_step, SIDE_WHITE), 0);
         // Four queen moves mate (a8, b8, g7, h7); the shuffle decides among them.
         Board after = board;
         board_make_move(&after, fx, fy, tx, ty, promotion, double_step);

@@ -16,7 +16,8 @@ constexpr int START_MS = 5000;
 
 bool is_thinking_line(const std::string& line) {
     std::size_t digits = 0;
-    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+    while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
+        ++digits;
     return digits > 0 && digits < line.size() && line[digits] == ' ';
 }
 
@@ -39,10 +40,13 @@ EngineProcess::~EngineProcess() {
     }
 }
 
-void EngineProcess::block_log() { std::filesystem::create_directory(dir_ + "/chesslog.txt"); }
+void EngineProcess::block_log() {
+    std::filesystem::create_directory(dir_ + "/chesslog.txt");
+}
 
 bool EngineProcess::start(const std::vector<std::string>& args) {
-    if (dir_.empty()) return false;
+    if (dir_.empty())
+        return false;
     // A copy, not a link: the engine finds its folder from its own resolved path.
     const std::string program = dir_ + "/quorvanel";
     std::error_code   error;
@@ -53,10 +57,8 @@ bool EngineProcess::start(const std::vector<std::string>& args) {
         return false;
     }
     if (read_only_) {
-        std::filesystem::permissions(dir_,
-                                     std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_exec,
-                                     error);
+        std::filesystem::permissions(
+            dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec, error);
         if (error) {
             ADD_FAILURE() << "cannot make " << dir_ << " read-only: " << error.message();
             return false;
@@ -69,7 +71,9 @@ bool EngineProcess::start(const std::vector<std::string>& args) {
     return true;
 }
 
-bool EngineProcess::send(const std::string& line) { return send_raw(line + "\n"); }
+bool EngineProcess::send(const std::string& line) {
+    return send_raw(line + "\n");
+}
 
 bool EngineProcess::send_raw(const std::string& bytes) {
     return engine_pipe_write(&pipe_, bytes, ENGINE_REPLY_MS) == 0;
@@ -77,19 +81,22 @@ bool EngineProcess::send_raw(const std::string& bytes) {
 
 bool EngineProcess::send_all(const std::vector<std::string>& lines) {
     std::string burst;
-    for (const std::string& line : lines) burst += line + "\n";
+    for (const std::string& line : lines)
+        burst += line + "\n";
     return send_raw(burst);
 }
 
 bool EngineProcess::read_line(std::string* line, int timeout_ms) {
-    if (engine_pipe_read_line(&pipe_, line, timeout_ms) != 0) return false;
+    if (engine_pipe_read_line(&pipe_, line, timeout_ms) != 0)
+        return false;
     seen_.push_back(*line);
     return true;
 }
 
 bool EngineProcess::read_reply(std::string* line, int timeout_ms) {
     while (read_line(line, timeout_ms)) {
-        if (line->empty() || ((*line)[0] != '#' && !is_thinking_line(*line))) return true;
+        if (line->empty() || ((*line)[0] != '#' && !is_thinking_line(*line)))
+            return true;
     }
     return false;
 }
@@ -98,8 +105,10 @@ bool EngineProcess::read_until(const std::string& wanted, std::vector<std::strin
                                int timeout_ms) {
     std::string line;
     while (read_line(&line, timeout_ms)) {
-        if (line == wanted) return true;
-        if (before != nullptr) before->push_back(line);
+        if (line == wanted)
+            return true;
+        if (before != nullptr)
+            before->push_back(line);
     }
     return false;
 }
@@ -107,33 +116,43 @@ bool EngineProcess::read_until(const std::string& wanted, std::vector<std::strin
 bool EngineProcess::read_until_prefix(const std::string& prefix, std::string* line,
                                       std::vector<std::string>* before, int timeout_ms) {
     while (read_line(line, timeout_ms)) {
-        if (line->rfind(prefix, 0) == 0) return true;
-        if (before != nullptr) before->push_back(*line);
+        if (line->rfind(prefix, 0) == 0)
+            return true;
+        if (before != nullptr)
+            before->push_back(*line);
     }
     return false;
 }
 
 bool EngineProcess::read_to_end(std::vector<std::string>* lines, int timeout_ms) {
     std::string line;
-    while (read_line(&line, timeout_ms)) lines->push_back(line);
+    while (read_line(&line, timeout_ms))
+        lines->push_back(line);
     return pipe_.output_ended;
 }
 
 bool EngineProcess::sync(std::vector<std::string>* replies) {
     const std::string n = std::to_string(next_ping_++);
-    if (replies != nullptr) replies->clear();
+    if (replies != nullptr)
+        replies->clear();
     return send("ping " + n) && read_until("pong " + n, replies);
 }
 
 bool EngineProcess::handshake() {
-    if (!send_all({"xboard", "protover 2"})) return false;
-    if (!read_until("feature done=1", nullptr, START_MS)) return false;
+    if (!send_all({"xboard", "protover 2"}))
+        return false;
+    if (!read_until("feature done=1", nullptr, START_MS))
+        return false;
     return send_all({"accepted usermove", "accepted colors"});
 }
 
-bool EngineProcess::new_game() { return handshake() && send("new"); }
+bool EngineProcess::new_game() {
+    return handshake() && send("new");
+}
 
-void EngineProcess::close_input() { engine_pipe_close_input(&pipe_); }
+void EngineProcess::close_input() {
+    engine_pipe_close_input(&pipe_);
+}
 
 bool EngineProcess::wait_exit(int* status, int timeout_ms) {
     return engine_pipe_wait(&pipe_, status, timeout_ms) == 0;
@@ -143,12 +162,14 @@ std::vector<std::string> EngineProcess::log_lines() const {
     std::vector<std::string> lines;
     std::ifstream            in(dir_ + "/chesslog.txt", std::ios::binary);
     std::string              line;
-    while (std::getline(in, line)) lines.push_back(line);
+    while (std::getline(in, line))
+        lines.push_back(line);
     return lines;
 }
 
 std::string EngineProcess::transcript() const {
     std::string text;
-    for (const std::string& line : seen_) text += "  < " + line + "\n";
+    for (const std::string& line : seen_)
+        text += "  < " + line + "\n";
     return text;
 }

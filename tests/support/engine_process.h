@@ -50,8 +50,8 @@ class EngineProcess {
                     int timeout_ms = ENGINE_REPLY_MS);
     // Reads until a line that begins with prefix, which goes to *line; earlier lines to *before.
     bool read_until_prefix(const std::string& prefix, std::string* line,
-                           std::vector<std::string>* before = nullptr,
-                           int timeout_ms = ENGINE_REPLY_MS);
+                           std::vector<std::string>* before     = nullptr,
+                           int                       timeout_ms = ENGINE_REPLY_MS);
     // Reads every line up to the end of the engine's output; false if it does not end in time.
     bool read_to_end(std::vector<std::string>* lines, int timeout_ms = ENGINE_REPLY_MS);
     // Sends "ping N" with a fresh N and collects every line before "pong N" into *replies:

@@ -14,14 +14,13 @@
 namespace {
 
 struct Figures {
-    int    pings = 0;
+    int    pings  = 0;
     double median = -1.0, p90 = -1.0, max = -1.0;
 };
 
 bool read_figures(const std::string& line, const char* label, Figures* f) {
     const std::string format = std::string(label) + " %d pings median %lf ms p90 %lf ms max %lf ms";
-    return std::sscanf(line.c_str(), format.c_str(), &f->pings, &f->median, &f->p90, &f->max) ==
-           4;
+    return std::sscanf(line.c_str(), format.c_str(), &f->pings, &f->median, &f->p90, &f->max) == 4;
 }
 
 void expect_ordered(const Figures& f) {
@@ -45,14 +44,16 @@ TEST(BenchPing, PrintsRoundTripsWaitingAndThinkingAndThePeakMemory) {
     char                     buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
         std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
         lines.push_back(line);
     }
     const int status = pclose(pipe);
     std::filesystem::remove_all(dir);
 
     std::ostringstream all;
-    for (const std::string& line : lines) all << line << "\n";
+    for (const std::string& line : lines)
+        all << line << "\n";
     ASSERT_TRUE(WIFEXITED(status)) << all.str();
     EXPECT_EQ(WEXITSTATUS(status), 0) << all.str();
     ASSERT_EQ(lines.size(), 5u) << all.str();
