@@ -104,3 +104,27 @@ void board_make_slot_move(Board* board, const MoveSlot* slot);
 [[nodiscard]] std::uint64_t board_pinned_pieces(const Board* board, int x, int y, int side);
 // 0 and the square of side's first royal piece in board order; -1 if it has none.
 [[nodiscard]] int board_find_royal(const Board* board, int side, int* x, int* y);
+
+// What a side's royal piece risks before any of the side's moves is tried. A move can leave
+// that piece attacked only if it is attacked already, or the move shifts the royal piece or a
+// pinned piece, or takes en passant (which empties a second square).
+struct RoyalSafety {
+    bool          has_royal;  // without one, no move can leave a royal piece attacked
+    bool          attacked;   // the first royal piece in board order is attacked now
+    std::uint64_t pinned;     // board_pinned_pieces of it while it is not attacked
+};
+[[nodiscard]] RoyalSafety board_royal_safety(const Board* board, int side);
+// True when the move of the piece on (fx, fy) to file tx cannot leave its side's royal piece
+// attacked, so that it needs no trial on a copy.
+[[nodiscard]] inline bool board_move_surely_safe(const RoyalSafety& safety, const Board* board,
+                                                 int fx, int fy, int tx) {
+    if (!safety.has_royal)
+        return true;
+    if (safety.attacked)
+        return false;
+    const Square& mover = board->squares[fx][fy];
+    if (mover.kind == KIND_KING || (safety.pinned & board_square_bit(fx, fy)) != 0)
+        return false;
+    return !(mover.kind == KIND_PAWN && board->ep_active == 1 && board->ep_x == tx &&
+             board->ep_y == fy);
+}

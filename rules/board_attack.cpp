@@ -150,6 +150,20 @@ int board_find_royal(const Board* board, int side, int* x, int* y) {
     return -1;
 }
 
+RoyalSafety board_royal_safety(const Board* board, int side) {
+    RoyalSafety safety{false, false, 0};
+    int         rx = 0;
+    int         ry = 0;
+    if (board_find_royal(board, side, &rx, &ry) != 0)
+        return safety;
+    safety.has_royal = true;
+    safety.attacked =
+        board_attacked_by(board, rx, ry, board_other_side(static_cast<Side>(side))) == 0;
+    if (!safety.attacked)
+        safety.pinned = board_pinned_pieces(board, rx, ry, side);
+    return safety;
+}
+
 int board_piece_reaches(const Board* board, int x1, int y1, int x2, int y2) {
     switch (board->squares[x1][y1].kind) {
     case KIND_PAWN:

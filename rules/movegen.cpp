@@ -40,12 +40,11 @@ enum class Filter {
 inline constexpr int CHECK_UNKNOWN = 1;  // board_in_check not asked yet
 
 struct Gen {
-    Board*        work;
-    const Board*  board;
-    Filter        filter;
-    int           check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
-    bool          has_royal   = false;          // facts for the fast filter:
-    std::uint64_t pinned      = 0;              // own pieces between the royal piece and a slider
+    Board*       work;
+    const Board* board;
+    Filter       filter;
+    int          check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
+    RoyalSafety  safety{};                     // what the fast filter knows before a trial
 };
 
 bool on_board(int x, int y) {
@@ -71,21 +70,6 @@ bool leaves_royal_attacked(const Board* board, int fx, int fy, int tx, int ty, i
     return board_in_check(&copy, board->squares[fx][fy].side) == 0;
 }
 
-// A move that can be judged without a trial: the side has no royal piece, or the position is
-// quiet for it and the move neither moves the royal piece, nor a piece that may be pinned,
-// nor takes en passant (which empties a second square).
-bool surely_legal(const Gen& g, int fx, int fy, int tx) {
-    if (!g.has_royal)
-        return true;  // moves never create a royal piece
-    if (g.check_state == 0)
-        return false;
-    const Square& mover = g.board->squares[fx][fy];
-    if (mover.kind == KIND_KING || (g.pinned & board_square_bit(fx, fy)) != 0)
-        return false;
-    const Board* b = g.board;
-    return !(mover.kind == KIND_PAWN && b->ep_active == 1 && b->ep_x == tx && b->ep_y == fy);
-}
-
 void push_move(Board* work, int fx, int fy, int tx, int ty, int promotion, int double_step) {
     MoveSlot* const slot = movepool_alloc();
     if (slot == nullptr)
@@ -102,7 +86,7 @@ void push_move(Board* work, int fx, int fy, int tx, int ty, int promotion, int d
 
 // The legality filter's part of the gate: true when the move is to be dropped.
 bool filter_drops(const Gen& g, int fx, int fy, int tx, int ty, int promotion, int double_step) {
-    return !(g.filter == Filter::fast && surely_legal(g, fx, fy, tx)) &&
+    return !(g.filter == Filter::fast && board_move_surely_safe(g.safety, g.board, fx, fy, tx)) &&
            leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
 }
 
@@ -274,16 +258,9 @@ void movegen_piece(Board* work, const Board* board, int x, int y) {
 void movegen_legal(Board* work, const Board* board, int side) {
     Gen g{work, board, filter_from_flags()};
     if (g.filter == Filter::full) {
-        g.filter    = Filter::fast;
-        int rx      = 0;
-        int ry      = 0;
-        g.has_royal = board_find_royal(board, side, &rx, &ry) == 0;
-        if (g.has_royal) {
-            g.check_state = board_attacked_by(board, rx, ry, board_other_side(side));
-            g.pinned      = board_pinned_pieces(board, rx, ry, side);
-        } else {
-            g.check_state = -1;
-        }
+        g.filter      = Filter::fast;
+        g.safety      = board_royal_safety(board, side);
+        g.check_state = g.safety.attacked ? 0 : -1;
     }
     gen_side(g, side);
     skip_king_safety = 0;

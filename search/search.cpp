@@ -112,47 +112,15 @@ bool poll_ends_node() {
     return false;
 }
 
-// What a node knows of the royal piece of the side whose replies it searches. A reply can
-// leave that piece attacked only if it was attacked already, or the reply moves a royal
-// piece, or a piece standing alone between it and an enemy slider, or takes en passant
-// (which empties a second square); any other reply is legal without an attack test.
-struct ReplyGuard {
-    bool          no_royal;  // the side has no royal piece: every reply is legal
-    bool          attacked;  // its (first) royal piece is attacked now
-    std::uint64_t pinned;    // board_pinned_pieces of the royal piece
-};
-
-ReplyGuard reply_guard(const Board* position, Side side) {
-    ReplyGuard guard{true, false, 0};
-    int        rx = 0;
-    int        ry = 0;
-    if (board_find_royal(position, side, &rx, &ry) != 0)
-        return guard;
-    guard.no_royal = false;
-    guard.attacked = board_attacked_by(position, rx, ry, board_other_side(side)) == 0;
-    if (!guard.attacked)
-        guard.pinned = board_pinned_pieces(position, rx, ry, side);
-    return guard;
-}
-
-bool reply_surely_legal(const ReplyGuard* guard, const Board* board, const MoveSlot* move) {
-    if (guard == nullptr)
-        return false;
-    if (guard->no_royal)
-        return true;
-    if (guard->attacked)
-        return false;
-    const Square& moving = board->squares[move->from_x][move->from_y];
-    if (moving.kind == KIND_KING ||
-        (guard->pinned & board_square_bit(move->from_x, move->from_y)) != 0)
-        return false;
-    return !(moving.kind == KIND_PAWN && board->ep_active == 1 && board->ep_x == move->to_x &&
-             board->ep_y == move->from_y);
+// The node's own move needs no attack test when its parent's safety facts vouch for it.
+bool move_surely_safe(const RoyalSafety* safety, const Board* board, const MoveSlot* move) {
+    return safety != nullptr &&
+           board_move_surely_safe(*safety, board, move->from_x, move->from_y, move->to_x);
 }
 
 // A node without a legal reply: mate when the side to move is in check, else stalemate.
-float no_reply_score(PvLine* line, const ReplyGuard& guard, int minimizing) {
-    if (!guard.attacked) {
+float no_reply_score(PvLine* line, const RoyalSafety& safety, int minimizing) {
+    if (!safety.attacked) {
         line->moves[0].mark = '=';
         return SCORE_STALEMATE;
     }
@@ -191,7 +159,7 @@ float leaf_value(LeafScore* leaf, float orientation, Side eval_side) {
 // for the leaf whose score the node returns. Gives the node's score and the count of legal
 // replies.
 float leaves_search(PvLine* line, const Board* position, const Board* replies,
-                    const ReplyGuard& guard, Side mover, int minimizing, float alpha, float beta,
+                    const RoyalSafety& safety, Side mover, int minimizing, float alpha, float beta,
                     int* legal) {
     // Leaves are scored for the engine's side: the leaf's mover when the leaf minimises.
     const Side  eval_side   = minimizing == 1 ? board_other_side(mover) : mover;
@@ -214,7 +182,8 @@ float leaves_search(PvLine* line, const Board* position, const Board* replies,
         const Square& moving = position->squares[q->from_x][q->from_y];
         board_copy_position(&leaf->board, position);
         board_make_slot_move(&leaf->board, q);
-        if (!reply_surely_legal(&guard, position, q) && board_in_check(&leaf->board, mover) == 0)
+        if (!board_move_surely_safe(safety, position, q->from_x, q->from_y, q->to_x) &&
+            board_in_check(&leaf->board, mover) == 0)
             continue;
         ++node_count;
         ++*legal;
@@ -244,9 +213,9 @@ float leaves_search(PvLine* line, const Board* position, const Board* replies,
     return orientation * leaf_value(best, orientation, eval_side);
 }
 
-// The recursive search behind search_node; the principal variation is kept as moves. guard,
+// The recursive search behind search_node; the principal variation is kept as moves. safety,
 // when not null, describes the mover's royal piece in board.
-float node_search(PvLine* line, const Board* board, const MoveSlot* move, const ReplyGuard* guard,
+float node_search(PvLine* line, const Board* board, const MoveSlot* move, const RoyalSafety* safety,
                   int depth, int minimizing, float alpha, float beta) {
     const Square& moving = board->squares[move->from_x][move->from_y];
     const Side    mover  = moving.side == SIDE_BLACK ? SIDE_BLACK : SIDE_WHITE;
@@ -255,7 +224,7 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
     position.link = nullptr;
     board_make_slot_move(&position, move);
     // The attack test also keeps king_safety_filter at 1; the root moves always make it.
-    if (!reply_surely_legal(guard, board, move) && board_in_check(&position, mover) == 0)
+    if (!move_surely_safe(safety, board, move) && board_in_check(&position, mover) == 0)
         return SCORE_ILLEGAL;
 
     ++node_count;
@@ -269,16 +238,16 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
         position.squares[move->to_x][move->to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
     Board replies{};
     movegen_all(&replies, &position, next);
-    const ReplyGuard next_guard = reply_guard(&position, next);
+    const RoyalSafety next_safety = board_royal_safety(&position, next);
 
     int legal = 0;
     if (depth - 1 == 1) {
-        const float s = leaves_search(line, &position, &replies, next_guard, next, minimizing,
+        const float s = leaves_search(line, &position, &replies, next_safety, next, minimizing,
                                       alpha, beta, &legal);
         movepool_free_list(&replies);
         if (legal > 0)
             return s;
-        return no_reply_score(line, next_guard, minimizing);
+        return no_reply_score(line, next_safety, minimizing);
     }
 
     // Far enough from the root and from the leaves to look at the input and the clock.
@@ -291,9 +260,9 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
             return SCORE_MATED;
         }
         reply_line.length = 0;
-        const float s     = minimizing == 1 ? node_search(&reply_line, &position, q, &next_guard,
+        const float s     = minimizing == 1 ? node_search(&reply_line, &position, q, &next_safety,
                                                           depth - 1, 0, SCORE_MATED, beta)
-                                            : node_search(&reply_line, &position, q, &next_guard,
+                                            : node_search(&reply_line, &position, q, &next_safety,
                                                           depth - 1, 1, alpha, SCORE_MATES);
         if (s <= SCORE_ILLEGAL_AT_MOST)
             continue;
@@ -325,7 +294,7 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
     movepool_free_list(&replies);
     if (legal > 0)
         return minimizing == 1 ? beta : alpha;
-    return no_reply_score(line, next_guard, minimizing);
+    return no_reply_score(line, next_safety, minimizing);
 }
 
 bool same_move(const MoveSlot& a, const MoveSlot& b) {
