@@ -484,16 +484,18 @@ int search_best_move(const Board* board, int* from_x, int* from_y, int* to_x, in
         if (depth > FIRST_DEPTH && !schedule_allows(depth))
             break;
         const int r = search_iteration(board, &list, depth);
-        if (r != 0 || stop_requested == 1) {
-            std::fflush(stdout);
-            break;
-        }
+        // The end of input or "quit" wins over a move-now request or a lost iteration read
+        // in the same search: the engine is about to end and must not lose the request.
         if (abort_requested == 1) {
             abort_requested = 0;
             stop_requested  = 0;
             candidates_free(&list);
             movepool_free_list(&roots);
             return -2;
+        }
+        if (r != 0 || stop_requested == 1) {
+            std::fflush(stdout);
+            break;
         }
     }
 

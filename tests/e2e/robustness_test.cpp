@@ -211,6 +211,22 @@ TEST(EngineRobustness, QuitOrEndOfInputWhileThinkingEndsWithoutAMove) {
     }
 }
 
+// "?" and "quit" in one burst deep in a search: wherever the search reads the "quit", the
+// engine ends (with or without the move, depending on whether the search or the idle loop
+// read it), and never plays on having swallowed it.
+TEST(EngineRobustness, QuitBehindMoveNowIsNeverLost) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    ASSERT_TRUE(start_long_search(&engine)) << engine.transcript();
+    ASSERT_TRUE(engine.send_all({"?", "quit"}));
+    Lines out;
+    ASSERT_TRUE(engine.read_to_end(&out)) << engine.transcript();
+    int status = -1;
+    ASSERT_TRUE(engine.wait_exit(&status));
+    EXPECT_EQ(status, 0);
+    expect_log_ends_cleanly(engine, true);
+}
+
 TEST(EngineRobustness, ALastLineWithoutLineEndIsNeverRead) {
     EngineProcess engine;
     ASSERT_TRUE(engine.start());
