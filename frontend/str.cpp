@@ -86,6 +86,17 @@ int str_ends_with_nocase(const char* s, const char* suffix) {
     return 0;
 }
 
+int str_equals_nocase(const char* a, const char* b) {
+    if (length_of(a) != length_of(b))
+        return -1;
+    return str_ends_with_nocase(a, b);
+}
+
+void str_to_lower(char* s) {
+    for (; *s != '\0'; ++s)
+        *s = ascii_lower(*s);
+}
+
 void str_trim_right(char* s) {
     if (s == nullptr)
         return;

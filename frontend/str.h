@@ -14,6 +14,10 @@ char* str_copy_bounded(char* dst, const char* src, int n);
 void str_drop_prefix(char* s, int n);
 // 0 when s ends in suffix, ASCII letters compared without case; -1 otherwise.
 [[nodiscard]] int str_ends_with_nocase(const char* s, const char* suffix);
+// 0 when a and b are equal, ASCII letters compared without case; -1 otherwise.
+[[nodiscard]] int str_equals_nocase(const char* a, const char* b);
+// Lower-cases the ASCII letters of s in place.
+void str_to_lower(char* s);
 // Removes trailing spaces, tabs, line feeds and carriage returns.
 void str_trim_right(char* s);
 // Removes leading tabs, spaces and line feeds (not carriage returns).

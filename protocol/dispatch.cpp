@@ -28,7 +28,6 @@
 #include "protocol/dispatch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -72,12 +71,6 @@ constexpr int LEVEL_FIELD_MAX = 19;
 std::vector<std::string> deferred_lines;
 std::size_t              deferred_next = 0;
 
-void lower_in_place(char* s) {
-    for (; *s != '\0'; ++s) {
-        *s = static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
-    }
-}
-
 void send_formatted(const char* format, const char* text) {
     char reply[DISPATCH_REPLY_MAX + 1];
     std::snprintf(reply, sizeof reply, format, text);
@@ -97,12 +90,12 @@ char* split_command(char* line, char* word) {
     const int space = str_find_char(line, ' ');
     if (space <= 0) {
         str_copy_bounded(word, line, DISPATCH_WORD_MAX);
-        lower_in_place(word);
+        str_to_lower(word);
         return line + std::strlen(line);
     }
     str_copy_bounded(word, line, DISPATCH_WORD_MAX);
     str_cut_at_space(word);
-    lower_in_place(word);
+    str_to_lower(word);
     str_drop_prefix(line, space + 1);
     str_trim_left(line);
     return line;
@@ -314,7 +307,7 @@ int variant_command(char* word, const char* argument, int searching) {
     if (searching == 1 || game_mode != GAME_MODE_ENGINE) {
         return not_legal(word);
     }
-    if (dispatch_equals_nocase(argument, "knightmate") == 0) {
+    if (str_equals_nocase(argument, "knightmate") == 0) {
         game_new(VARIANT_KNIGHTMATE);
         negotiation_closed = 1;
     } else {
@@ -595,7 +588,7 @@ int dispatch_command(char* line, int searching) {
 }
 
 void report_not_legal_now(char* word) {
-    lower_in_place(word);
+    str_to_lower(word);
     char reply[NOT_LEGAL_MAX + 1];
     std::snprintf(reply, sizeof reply, "Error (command not legal now): %s", word);
     gui_send_line(reply);
@@ -610,11 +603,4 @@ void edit_put_piece(int x, int y, PieceKind kind, Side side) {
 
 void edit_clear_board() {
     std::memset(&game_board, 0, BOARD_POSITION_BYTES);
-}
-
-int dispatch_equals_nocase(const char* a, const char* b) {
-    if (std::strlen(a) != std::strlen(b)) {
-        return -1;
-    }
-    return str_ends_with_nocase(a, b);
 }

@@ -33,5 +33,3 @@ void report_not_legal_now(char* word);
 void edit_put_piece(int x, int y, PieceKind kind, Side side);
 // Empties the position part of game_board: no pieces, castling bytes 0, no en-passant marker.
 void edit_clear_board();
-// 0 when a and b are equal with ASCII letters compared without case; -1 otherwise.
-[[nodiscard]] int dispatch_equals_nocase(const char* a, const char* b);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend/output.h"
+#include "frontend/str.h"
 #include "protocol/dispatch.h"
 
 namespace {
@@ -90,15 +91,15 @@ int negotiation_reply(char* word, const char* feature, int accepted, int searchi
         return 0;
     }
     if (accepted == 1) {
-        if (dispatch_equals_nocase(feature, "usermove") == 0) {
+        if (str_equals_nocase(feature, "usermove") == 0) {
             usermove_accepted = 1;
-        } else if (dispatch_equals_nocase(feature, "colors") == 0) {
+        } else if (str_equals_nocase(feature, "colors") == 0) {
             colors_accepted = 1;
         }
         return 0;
     }
     for (const VitalFeature& vital : vital_features) {
-        if (dispatch_equals_nocase(feature, vital.name) == 0) {
+        if (str_equals_nocase(feature, vital.name) == 0) {
             report_feature_missing(vital.announced);
             return -1;
         }

@@ -80,6 +80,12 @@ TEST(TextUtilities, SearchesAndTests) {
     EXPECT_EQ(str_ends_with_nocase("prog.exf", ".exe"), -1);
     EXPECT_EQ(str_ends_with_nocase("prog", ""), 0);
     EXPECT_EQ(str_ends_with_nocase("a[", "A{"), -1);  // only letters fold
+    EXPECT_EQ(str_equals_nocase("KnightMate", "knightmate"), 0);
+    EXPECT_EQ(str_equals_nocase("xknightmate", "knightmate"), -1);  // not just the ending
+    EXPECT_EQ(str_equals_nocase("knight", "knightmate"), -1);
+    char word[] = "UserMove[E2E4]";
+    str_to_lower(word);
+    EXPECT_STREQ(word, "usermove[e2e4]");
 }
 
 TEST(TextUtilities, BoundedAppendNeverPassesTheLimit) {
