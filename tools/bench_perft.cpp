@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "rules/movegen.h"
 #include "search/movepool.h"
 #include "tools/bench.h"
+#include "tools/bench_args.h"
 #include "tools/fen.h"
 #include "tools/perft.h"
 
@@ -31,9 +31,8 @@ int usage_error(const char* what) {
 }
 
 bool parse_depth(const char* text, int* depth) {
-    char*      end   = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > 20)
+    long long value = 0;
+    if (!bench_parse_number(text, 0, 20, &value))
         return false;
     *depth = static_cast<int>(value);
     return true;

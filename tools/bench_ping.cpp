@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "tools/bench.h"
+#include "tools/bench_args.h"
 #include "tools/engine_pipe.h"
 
 namespace {
@@ -37,10 +38,10 @@ int usage_error(const char* what) {
     return 2;
 }
 
+// A count of pings: 1 to a million.
 bool parse_count(const char* text, int* count) {
-    char*      end   = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 1000000)
+    long long value = 0;
+    if (!bench_parse_number(text, 1, 1000000, &value))
         return false;
     *count = static_cast<int>(value);
     return true;

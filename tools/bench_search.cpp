@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "search/movepool.h"
 #include "search/search.h"
 #include "tools/bench.h"
+#include "tools/bench_args.h"
 #include "tools/fen.h"
 
 namespace {
@@ -62,24 +62,15 @@ int bench_error(const char* what) {
     return 2;
 }
 
-bool parse_number(const char* text, long long low, long long high, long long* value) {
-    char*           end = nullptr;
-    const long long v   = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || v < low || v > high)
-        return false;
-    *value = v;
-    return true;
-}
-
 bool parse_args(int argc, char** argv, SearchArgs* args, const char** error) {
     for (int i = 0; i < argc; ++i) {
         long long value = 0;
         if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
-            if (!parse_number(argv[++i], 0, UINT32_MAX, &value))
+            if (!bench_parse_number(argv[++i], 0, UINT32_MAX, &value))
                 return *error = "bad seed", false;
             args->seed = static_cast<std::uint32_t>(value);
         } else if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc) {
-            if (!parse_number(argv[++i], 1, SUITE_SIZE, &value))
+            if (!bench_parse_number(argv[++i], 1, SUITE_SIZE, &value))
                 return *error = "bad count", false;
             args->count = static_cast<int>(value);
         } else if (std::strcmp(argv[i], "--post") == 0) {
