@@ -9,46 +9,20 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/platform.h"
+#include "support/input_pipe.h"
 
 namespace {
 
 class InputChannel : public testing::Test {
   protected:
-    void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        read_fd_  = fds[0];
-        write_fd_ = fds[1];
-        input_channel_use_fd(read_fd_);
-    }
-    void TearDown() override {
-        close_writer();
-        input_channel_use_fd(PLATFORM_STDIN_FD);  // waits for the pipe's reader to end
-        close(read_fd_);
-    }
-    void write_text(const std::string& text) {
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = write(write_fd_, text.data() + done, text.size() - done);
-            ASSERT_GT(n, 0);
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    void close_writer() {
-        if (write_fd_ >= 0)
-            close(write_fd_);
-        write_fd_ = -1;
-    }
     // Writes text from another thread (it may exceed the pipe's capacity), ends the
     // input, and collects every line handed out until the poll reports the end. With
     // wait 0 the polls are those of the search, which never wait.
     std::vector<std::string> lines_of(const std::string& text, int wait = 1) {
         std::thread              writer([this, &text] {
-            write_text(text);
-            close_writer();
+            input_.write_text(text);
+            input_.end_input();
         });
         std::vector<std::string> lines;
         char*                    line = nullptr;
@@ -64,8 +38,7 @@ class InputChannel : public testing::Test {
         return lines;
     }
 
-    int read_fd_  = -1;
-    int write_fd_ = -1;
+    InputPipe input_;
 };
 
 TEST_F(InputChannel, LineRules) {
@@ -112,16 +85,16 @@ TEST_F(InputChannel, PollsThatNeverWaitSeeEveryLine) {
 TEST_F(InputChannel, NothingYetThenLineThenEnd) {
     char* line = nullptr;
     EXPECT_EQ(input_poll_line(&line, 0), -1);
-    write_text("ping");
+    input_.write_text("ping");
     EXPECT_EQ(input_poll_line(&line, 1), -1);  // no line end yet
-    write_text(" 3\nnew");
+    input_.write_text(" 3\nnew");
     int result;
     while ((result = input_poll_line(&line, 1)) == -1) {
     }
     ASSERT_EQ(result, 1);
     EXPECT_STREQ(line, "ping 3");
     EXPECT_EQ(input_poll_line(&line, 1), -1);  // "new" has no line end
-    close_writer();
+    input_.end_input();
     while ((result = input_poll_line(&line, 1)) == -1) {
     }
     EXPECT_EQ(result, 0);

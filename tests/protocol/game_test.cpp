@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "frontend/input.h"
 #include "platform/platform.h"
 #include "protocol/clock.h"
 #include "protocol/dispatch.h"
 #include "search/search.h"
+#include "support/input_pipe.h"
 #include "support/reset_state.h"
 #include "support/transcript.h"
 #include "tools/fen.h"
@@ -245,37 +243,16 @@ TEST_F(Game, ClearingTheBoardInEditModeEmptiesEveryPositionField) {
 // pipe so that it neither meets the end of input nor reads the test's standard input.
 class EngineTurn : public Game {
   protected:
-    void SetUp() override {
-        Game::SetUp();
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        read_fd_  = fds[0];
-        write_fd_ = fds[1];
-        input_channel_use_fd(read_fd_);
-    }
-    void TearDown() override {
-        close(write_fd_);
-        input_channel_use_fd(PLATFORM_STDIN_FD);  // waits for the pipe's reader to end
-        close(read_fd_);
-        Game::TearDown();
-    }
-    // Lines the search will find when it polls.
-    void feed(const char* text) const {
-        ASSERT_EQ(write(write_fd_, text, std::strlen(text)),
-                  static_cast<ssize_t>(std::strlen(text)));
-    }
-
     // Starts the channel's reader on the pipe, feeds text, and gives the reader time to
     // take it in before the search polls.
-    void feed_before_search(const char* text) const {
+    void feed_before_search(const char* text) {
         char* none = nullptr;
         (void)input_poll_line(&none, 0);
-        feed(text);
+        input_.write_text(text);
         platform_sleep_ms(50);
     }
 
-    int read_fd_  = -1;
-    int write_fd_ = -1;
+    InputPipe input_;
 };
 
 // A position whose search lasts long enough to poll: the first search of a game runs to
@@ -441,8 +418,7 @@ TEST_F(EngineTurn, QuitOrTheEndOfInputWhileThinkingAbandonsTheTurn) {
         if (quit) {
             feed_before_search("quit\n");
         } else {
-            close(write_fd_);
-            write_fd_ = open("/dev/null", O_WRONLY);  // TearDown closes it
+            input_.end_input();
         }
         LogCapture       log;
         const Transcript t = transcript_run({"go"});

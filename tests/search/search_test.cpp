@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "frontend/input.h"
 #include "platform/platform.h"
@@ -17,6 +16,7 @@
 #include "protocol/dispatch.h"
 #include "rules/board.h"
 #include "search/movepool.h"
+#include "support/input_pipe.h"
 #include "tools/fen.h"
 
 namespace {
@@ -123,11 +123,7 @@ class Search : public ::testing::Test {
         clock_seconds_left = NO_CLOCK;
     }
     void TearDown() override {
-        close_input();
-        if (read_fd_ >= 0) {
-            input_channel_use_fd(PLATFORM_STDIN_FD);  // waits for the pipe's reader to end
-            close(read_fd_);
-        }
+        input_.reset();
         post_thinking      = 0;
         search_count       = 0;
         stop_requested     = 0;
@@ -136,18 +132,12 @@ class Search : public ::testing::Test {
     }
     // Standard input becomes a pipe holding text; it stays open until close_input().
     void use_input(const char* text) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        read_fd_  = fds[0];
-        write_fd_ = fds[1];
-        input_channel_use_fd(read_fd_);
-        const std::size_t size = std::char_traits<char>::length(text);
-        ASSERT_EQ(write(write_fd_, text, size), static_cast<ssize_t>(size));
+        input_.emplace();
+        input_->write_text(text);
     }
     void close_input() {
-        if (write_fd_ >= 0)
-            close(write_fd_);
-        write_fd_ = -1;
+        if (input_)
+            input_->end_input();
     }
     // Standard input has ended, and the channel has seen it: every poll reports the end.
     void use_ended_input() {
@@ -159,8 +149,7 @@ class Search : public ::testing::Test {
     }
 
   private:
-    int read_fd_  = -1;
-    int write_fd_ = -1;
+    std::optional<InputPipe> input_;
 };
 
 struct NodeCase {
