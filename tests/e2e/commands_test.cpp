@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "support/engine_process.h"
+#include "support/protocol_lines.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string not_legal(const std::string& word) {
-    return "Error (command not legal now): " + word;
-}
 
 struct Case {
     Lines input;   // after the handshake and "new": a normal game, the engine playing black

@@ -8,6 +8,7 @@
 
 #include "protocol/dispatch.h"
 #include "support/engine_process.h"
+#include "support/protocol_lines.h"
 
 namespace {
 
@@ -18,28 +19,12 @@ const std::string V1_ERROR =
 const std::string V1_TELL =
     "tellusererror Quorvanel Chess Machine is incompatible with your GUI frontend. The frontend "
     "is only offering CECP in version 1, whereas the engine requires CECP version 2.";
-const std::string UNCONFIRMED_ERROR =
-    "Error (incompatible): GUI doesn't confirm the availability of vital protocol features.";
-const std::string UNCONFIRMED_TELL =
-    "tellusererror Quorvanel is incompatible with your GUI frontend. Your GUI doesn't confirm "
-    "the availability of vital protocol features the Quorvanel Chess Machine relies on.";
+const std::string UNCONFIRMED_ERROR = UNCONFIRMED_LINES[0];
+const std::string UNCONFIRMED_TELL  = UNCONFIRMED_LINES[1];
 const std::string HUMAN_1    = "If you're just some human, sorry there is no proper interface! "
                                "Better leave the usage to the GUI frontends.";
 const std::string HUMAN_2    = "Use XBoard/WinBoard, Checkmate, PyChess or others.";
 const std::string STDIN_LOST = "Error: stdin lost";
-
-Lines missing_feature(const std::string& feature) {
-    return {"Error (incompatible): Your CECPv2 implementation seems to be an incompatible subset. "
-            "It misses feature \"" +
-                feature + "\" which Quorvanel needs.",
-            "tellusererror Quorvanel is incompatible with your GUI frontend. Your GUI misses "
-            "feature \"" +
-                feature + "\" which Quorvanel relies on."};
-}
-
-std::string not_legal(const std::string& word) {
-    return "Error (command not legal now): " + word;
-}
 
 // The lines after the feature block (all of them when there is none).
 Lines after_features(const Lines& out) {
@@ -128,10 +113,10 @@ TEST(EngineHandshake, RefusedFrontEndsEndTheEngine) {
          {UNCONFIRMED_ERROR, UNCONFIRMED_TELL}},
         {{"xboard", "protover 2", "accepted colors", "nopost"},
          {UNCONFIRMED_ERROR, UNCONFIRMED_TELL}},
-        {{"xboard", "protover 2", "rejected colors"}, missing_feature("colors=0")},
-        {{"xboard", "protover 2", "rejected usermove"}, missing_feature("usermove=1")},
-        {{"xboard", "protover 2", "REJECTED Analyze"}, missing_feature("analyze=0")},
-        {{"xboard", "protover 2", "rejected time"}, missing_feature("time=1")},
+        {{"xboard", "protover 2", "rejected colors"}, missing_feature_lines("colors=0")},
+        {{"xboard", "protover 2", "rejected usermove"}, missing_feature_lines("usermove=1")},
+        {{"xboard", "protover 2", "REJECTED Analyze"}, missing_feature_lines("analyze=0")},
+        {{"xboard", "protover 2", "rejected time"}, missing_feature_lines("time=1")},
         {{"xboard", "quit"}, {}},
     };
     for (const Case& c : cases) {

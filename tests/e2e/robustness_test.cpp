@@ -11,18 +11,11 @@
 #include <unistd.h>
 
 #include "support/engine_process.h"
+#include "support/protocol_lines.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string not_legal(const std::string& word) {
-    return "Error (command not legal now): " + word;
-}
-
-std::string unknown(const std::string& word) {
-    return "Error (unknown command): " + word;
-}
 
 // White's twenty moves from the start position.
 const std::set<std::string> WHITE_FIRST_MOVES = {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "protocol/dispatch.h"
+#include "support/protocol_lines.h"
 #include "support/reset_state.h"
 #include "support/transcript.h"
 
@@ -30,21 +31,6 @@ const Lines version_1_lines = {
     "tellusererror Quorvanel Chess Machine is incompatible with your GUI frontend. The frontend is "
     "only offering CECP in version 1, whereas the engine requires CECP version 2.",
 };
-
-const Lines unconfirmed_lines = {
-    "Error (incompatible): GUI doesn't confirm the availability of vital protocol features.",
-    "tellusererror Quorvanel is incompatible with your GUI frontend. Your GUI doesn't confirm the "
-    "availability of vital protocol features the Quorvanel Chess Machine relies on.",
-};
-
-Lines feature_missing_lines(const std::string& feature) {
-    return {"Error (incompatible): Your CECPv2 implementation seems to be an incompatible subset. "
-            "It misses feature \"" +
-                feature + "\" which Quorvanel needs.",
-            "tellusererror Quorvanel is incompatible with your GUI frontend. Your GUI misses "
-            "feature \"" +
-                feature + "\" which Quorvanel relies on."};
-}
 
 class Negotiation : public testing::Test {
   protected:
@@ -112,7 +98,7 @@ TEST_F(Negotiation, RejectingAVitalFeatureEndsTheEngine) {
         reset_protocol_state();
         transcript_run({"xboard", "protover 2"});
         const Transcript t = transcript_run({c.line});
-        EXPECT_EQ(t.output, feature_missing_lines(c.feature));
+        EXPECT_EQ(t.output, missing_feature_lines(c.feature));
         EXPECT_EQ(t.results, std::vector<int>{-1});
     }
 }
@@ -187,7 +173,7 @@ TEST_F(Negotiation, FirstGameCommandNeedsBothConfirmations) {
             transcript_run({c.accepted});
         }
         const Transcript t = transcript_run({c.command});
-        EXPECT_EQ(t.output, unconfirmed_lines);
+        EXPECT_EQ(t.output, UNCONFIRMED_LINES);
         EXPECT_EQ(t.results, std::vector<int>{-1});
     }
 
@@ -199,7 +185,7 @@ TEST_F(Negotiation, FirstGameCommandNeedsBothConfirmations) {
         const Transcript t = transcript_run({command});
         ASSERT_EQ(t.output.size(), 3u);
         EXPECT_EQ(t.output[0].rfind("Error (command not legal now): ", 0), 0u);
-        EXPECT_EQ(Lines(t.output.begin() + 1, t.output.end()), unconfirmed_lines);
+        EXPECT_EQ(Lines(t.output.begin() + 1, t.output.end()), UNCONFIRMED_LINES);
         EXPECT_EQ(t.results, std::vector<int>{-1});
     }
 }
