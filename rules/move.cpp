@@ -26,9 +26,17 @@ bool in_range(int v) {
     return v >= 0 && v <= 7;
 }
 
+// Front ends name Knightmate's king-stepping piece "m" (it stands where the knight would);
+// "n" is read for it too. In normal chess "m" means nothing.
+bool knightmate_letters() {
+    return game_variant == VARIANT_KNIGHTMATE;
+}
+
 // The kind a lower-case promotion letter stands for; -1 for any other character.
 int promotion_kind(char letter) {
     switch (letter) {
+    case 'm':
+        return knightmate_letters() ? KIND_KNIGHT : -1;
     case 'b':
         return KIND_BISHOP;
     case 'k':
@@ -53,7 +61,7 @@ char promotion_letter(int kind) {
     case KIND_BISHOP:
         return 'b';
     case KIND_KNIGHT:
-        return 'n';
+        return knightmate_letters() ? 'm' : 'n';
     default:
         return '\0';
     }

@@ -114,6 +114,34 @@ TEST(EngineCommands, VariantKnightmateChangesTheRules) {
     run_cases(std::begin(cases), std::end(cases));
 }
 
+TEST(EngineCommands, KnightmatePromotionToTheKingSteppingPieceIsWrittenM) {
+    // White: royal piece a1, pawn e7; Black: royal piece h1. The promoted piece shows what it
+    // became by the moves that follow: it steps like a king (e8d7), it cannot slide (e8e6).
+    const Lines setup = {"force", "edit", "#", "Ka1", "Pe7", "c", "Kh1", "."};
+    auto        with  = [&setup](Lines more) {
+        Lines all = setup;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    auto knightmate = [&with](Lines more) {
+        more.insert(more.begin(), "variant knightmate");
+        return more;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {knightmate(with({"usermove e7e8m", "usermove h1g3", "usermove e8e6", "usermove e8d7"})),
+         {"Illegal move: e8e6"}},
+        {knightmate(with({"usermove e7e8n", "usermove h1g3", "usermove e8e6", "usermove e8d7"})),
+         {"Illegal move: e8e6"}},
+        // Normal chess has no "m"; "n" is the knight.
+        {with({"usermove e7e8m", "usermove e7e8n", "usermove h1g1", "usermove e8d7",
+               "usermove e8d6"}),
+         {"Error (ambiguous move): e7e8m", "Illegal move: e8d7"}},
+    };
+    // clang-format on
+    run_cases(std::begin(cases), std::end(cases));
+}
+
 TEST(EngineCommands, UndoTakesMovesBackInForceMode) {
     // clang-format off
     const Case cases[] = {

@@ -1,6 +1,8 @@
 // Move texts: reading, checking received moves, writing.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "rules/board.h"
 #include "rules/move.h"
 #include "search/movepool.h"
@@ -37,6 +39,7 @@ constexpr ParseCase PARSE[] = {
 // clang-format on
 
 TEST(MoveText, Reading) {
+    game_variant = VARIANT_NORMAL;
     for (const ParseCase& c : PARSE) {
         SCOPED_TRACE(c.text);
         int fx = -9, fy = -9, tx = -9, ty = -9, promotion = -9;
@@ -51,6 +54,36 @@ TEST(MoveText, Reading) {
         EXPECT_EQ(ty, c.ty);
         EXPECT_EQ(promotion, c.promotion);
     }
+}
+
+// Knightmate's king-stepping piece (kind 7) is "m" to a front end; normal chess has no "m".
+TEST(MoveText, KingSteppingPieceIsLetterMInKnightmateOnly) {
+    struct LetterCase {
+        int         variant;
+        const char* read;
+        int         result;  // of move_parse; kind 7 when read
+        const char* written;
+    };
+    // clang-format off
+    constexpr LetterCase CASES[] = {
+        {VARIANT_KNIGHTMATE, "e7e8m",  0, "e7e8m"},
+        {VARIANT_KNIGHTMATE, "e7e8n",  0, "e7e8m"},
+        {VARIANT_NORMAL,     "e7e8n",  0, "e7e8n"},
+        {VARIANT_NORMAL,     "e7e8m", -1, "e7e8n"},
+    };
+    // clang-format on
+    for (const LetterCase& c : CASES) {
+        SCOPED_TRACE(std::string(c.read) + (c.variant == VARIANT_KNIGHTMATE ? " knightmate" : ""));
+        game_variant = c.variant;
+        int fx = 0, fy = 0, tx = 0, ty = 0, promotion = 0;
+        EXPECT_EQ(move_parse(c.read, SIDE_WHITE, &fx, &fy, &tx, &ty, &promotion), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(promotion, KIND_KNIGHT);
+        }
+        EXPECT_STREQ(move_text(KIND_PAWN, 4, 1, 4, 0, KIND_KNIGHT), c.written);
+        EXPECT_STREQ(move_text(KIND_PAWN, 4, 1, 4, 0, KIND_QUEEN), "e7e8q");
+    }
+    game_variant = VARIANT_NORMAL;
 }
 
 struct CheckCase {
@@ -96,6 +129,7 @@ TEST(MoveCheck, OffBoardCoordinatesAreNotLegal) {
 }
 
 TEST(MoveText, Writing) {
+    game_variant = VARIANT_NORMAL;
     EXPECT_STREQ(move_text(KIND_KING, 4, 7, 6, 7, 0), "O-O");
     EXPECT_STREQ(move_text(KIND_KING, 4, 0, 2, 0, 0), "O-O-O");
     EXPECT_STREQ(move_text(KIND_EMPTY, 4, 7, 6, 7, 0), "e1g1");

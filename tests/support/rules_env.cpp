@@ -54,8 +54,11 @@ std::string test_placement(const Board& board) {
 std::string test_move_text(const MoveSlot& m) {
     std::string t = {static_cast<char>('a' + m.from_x), static_cast<char>('8' - m.from_y),
                      static_cast<char>('a' + m.to_x), static_cast<char>('8' - m.to_y)};
-    if (m.promotion != 0)
-        t += " q r b n"[m.promotion];
+    if (m.promotion != 0) {
+        // A front end calls Knightmate's king-stepping piece "m".
+        const char* letters = game_variant == VARIANT_KNIGHTMATE ? " q r b m" : " q r b n";
+        t += letters[m.promotion];
+    }
     return t;
 }
 
