@@ -1,0 +1,220 @@
+// fuzz/fuzz_dispatch.cpp - the command dispatcher fed arbitrary lines in every mode.
+//
+// The first byte picks a preamble that brings the engine into one of its modes (before the
+// handshake, after "xboard", negotiated, in a game of either variant, in force mode, in edit
+// mode, after the game's end). The rest is lines, one per LF, handed to dispatch_command as
+// the main loop would. A line that starts with byte 0x01 instead arrives while the engine
+// thinks: it goes through the input channel, written just before the next "go" or
+// "usermove", and the search reads it at its poll points. Every engine turn is followed by
+// "?" lines in the channel, so each search stops at its first poll and an input runs fast.
+// After each line the engine's modes, the game's board and the move pool must hold designed
+// values.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "frontend/input.h"
+#include "frontend/str.h"
+#include "fuzz_env.h"
+#include "platform/platform.h"
+#include "protocol/dispatch.h"
+#include "protocol/game.h"
+#include "rules/movegen.h"
+#include "search/search.h"
+#include "support/reset_state.h"
+
+namespace {
+
+constexpr int  LINES_MAX        = 96;  // top-level lines per input
+constexpr int  TURNS_MAX        = 8;   // "go" and "usermove" lines per input
+constexpr int  MOVE_NOW_PER_TURN = 8;  // "?" lines written for each search that may start
+constexpr char THINKING_MARK    = '\x01';
+
+// clang-format off
+constexpr const char* HANDSHAKE[] = {"xboard", "protover 2", "accepted usermove",
+                                     "accepted colors", "accepted ping", nullptr};
+struct Preamble {
+    bool        handshake;
+    const char* lines[8];
+};
+constexpr Preamble PREAMBLES[] = {
+    {false, {nullptr}},                                    // nothing received yet
+    {false, {"xboard", nullptr}},                          // "xboard" but no "protover"
+    {true,  {nullptr}},                                    // negotiated, no game
+    {true,  {"new", nullptr}},                             // a game, white to move
+    {true,  {"new", "variant knightmate", nullptr}},       // a Knightmate game
+    {true,  {"new", "force", nullptr}},                    // force mode
+    {true,  {"new", "edit", nullptr}},                     // edit mode
+    {true,  {"new", "force", "usermove e2e4", "usermove d7d5", "usermove e4d5", nullptr}},
+    {true,  {"new", "variant knightmate", "force", "edit", "#", "c", nullptr}},
+    {true,  {"new", "result 1-0 {White mates}", nullptr}},  // the game is over
+    {true,  {"new", "post", "level 40 5 0", "time 30000", "otim 30000", nullptr}},
+    {true,  {"new", "force", "usermove e2e4", "usermove e7e5", "usermove g1f3",
+             "usermove b8c6", "usermove f1c4", nullptr}},   // castling is next
+};
+// clang-format on
+
+struct Channel {
+    int read_fd  = -1;
+    int write_fd = -1;
+};
+
+// Waits until the reader thread has taken everything written from the pipe, so that the
+// search's polls find the lines in the channel.
+void wait_pipe_drained(int fd) {
+    for (int i = 0; i < 10000; ++i) {
+        int pending = 0;
+        if (ioctl(fd, FIONREAD, &pending) != 0 || pending == 0)
+            break;
+        usleep(10);
+    }
+    for (int i = 0; i < 4; ++i)
+        usleep(0);
+}
+
+void write_text(const Channel& ch, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(ch.write_fd, text.data() + done, text.size() - done);
+        if (n <= 0)
+            fuzz_fail("cannot write the pipe");
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// The lower-cased command word of a line, as the dispatcher will see it.
+std::string command_word(const std::string& line) {
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
+    std::string word;
+    for (std::size_t i = start; i < line.size() && line[i] != ' ' && line[i] != '\t'; ++i)
+        word += static_cast<char>(line[i] >= 'A' && line[i] <= 'Z' ? line[i] - 'A' + 'a' : line[i]);
+    return word;
+}
+
+bool starts_turn(const std::string& line) {
+    const std::string word = command_word(line);
+    return word == "go" || word == "usermove";
+}
+
+void check_state(int result, const char* line) {
+    (void)line;
+    if (result != DISPATCH_GO_ON && result != DISPATCH_END)
+        fuzz_fail("the main loop saw a result other than 0 and -1");
+    if (protocol_state < 0 || protocol_state > 2 || game_mode < GAME_MODE_NONE ||
+        game_mode > GAME_MODE_FORCE || (edit_mode != 0 && edit_mode != 1) ||
+        (edit_side != SIDE_WHITE && edit_side != SIDE_BLACK) || new_game_pending != 0 ||
+        (post_thinking != 0 && post_thinking != 1))
+        fuzz_fail("an engine mode outside its designed values");
+    if (game_mode != GAME_MODE_NONE && side_to_move != SIDE_WHITE && side_to_move != SIDE_BLACK)
+        fuzz_fail("a game runs without a side to move");
+    if (edit_mode == 1 && game_mode == GAME_MODE_NONE)
+        fuzz_fail("edit mode without a game");
+    if (king_safety_filter != 1 || skip_king_safety != 0)
+        fuzz_fail("the legality filter left switched off");
+    fuzz_check_board(&game_board, "the game's board holds a value no move or edit can make");
+    fuzz_check_pool_free("a move pool slot was not given back");
+}
+
+// Hands a line to the dispatcher as the main loop does: at most a line's length, no NUL,
+// no trailing blanks (the channel guarantees all three).
+int dispatch(const std::string& text) {
+    char line[INPUT_LINE_MAX + 1];
+    str_copy_bounded(line, text.c_str(), INPUT_LINE_MAX);
+    str_trim_right(line);
+    const int result = dispatch_command(line, 0);
+    check_state(result, text.c_str());
+    return result;
+}
+
+// Writes the lines meant for the coming search and enough "?" lines to stop it, and any
+// search a deferred line may start after it.
+void feed_search(const Channel& ch, std::vector<std::string>* thinking) {
+    int         searches = 1;
+    std::string text;
+    for (const std::string& line : *thinking) {
+        if (starts_turn(line))
+            ++searches;
+        text += line;
+        text += '\n';
+    }
+    thinking->clear();
+    for (int i = 0; i < searches * MOVE_NOW_PER_TURN; ++i)
+        text += "?\n";
+    write_text(ch, text);
+    wait_pipe_drained(ch.read_fd);
+}
+
+void run_lines(const Channel& ch, const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> thinking;
+    int                      lines = 0;
+    int                      turns = 0;
+    std::size_t              at    = 0;
+    while (at < size && lines < LINES_MAX) {
+        std::size_t end = at;
+        while (end < size && data[end] != '\n')
+            ++end;
+        std::string line(reinterpret_cast<const char*>(data + at), end - at);
+        at = end + 1;
+        // NUL bytes never reach the dispatcher: the channel drops them.
+        line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
+        if (!line.empty() && line[0] == THINKING_MARK) {
+            thinking.push_back(line.substr(1));
+            continue;
+        }
+        ++lines;
+        if (starts_turn(line)) {
+            if (++turns > TURNS_MAX)
+                continue;
+            feed_search(ch, &thinking);
+        }
+        if (dispatch(line) == DISPATCH_END)
+            return;  // the engine ends
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz_env_init();
+    if (size == 0)
+        return 0;
+    reset_protocol_state();
+    platform_srand(1);
+
+    int fds[2];
+    if (pipe(fds) != 0)
+        fuzz_fail("cannot open a pipe");
+    const Channel ch{fds[0], fds[1]};
+    input_channel_use_fd(ch.read_fd);
+    char* none = nullptr;
+    if (input_poll_line(&none, 0) != -1)  // starts the reader thread on the empty pipe
+        fuzz_fail("a line or the end of input from an empty pipe");
+
+    const Preamble& preamble = PREAMBLES[data[0] % (sizeof PREAMBLES / sizeof PREAMBLES[0])];
+    bool            ended    = false;
+    if (preamble.handshake)
+        for (const char* const* l = HANDSHAKE; *l != nullptr && !ended; ++l)
+            ended = dispatch(*l) == DISPATCH_END;
+    for (const char* const* l = preamble.lines; *l != nullptr && !ended; ++l) {
+        if (starts_turn(*l)) {
+            std::vector<std::string> none;
+            feed_search(ch, &none);
+        }
+        ended = dispatch(*l) == DISPATCH_END;
+    }
+    if (ended)
+        fuzz_fail("a preamble ended the engine");
+    run_lines(ch, data + 1, size - 1);
+
+    close(ch.write_fd);
+    input_channel_use_fd(PLATFORM_STDIN_FD);  // waits for the pipe's reader to end
+    close(ch.read_fd);
+    return 0;
+}
