@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,34 @@ void close_fd(int* fd) {
     if (*fd >= 0)
         close(*fd);
     *fd = -1;
+}
+
+// Reads what the engine has written into pending; at the end of its output, notes that.
+void read_available(EnginePipe* pipe) {
+    char          block[4096];
+    const ssize_t n = read(pipe->from_engine, block, sizeof block);
+    if (n > 0) {
+        pipe->pending.append(block, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+        pipe->output_ended = true;
+    }
+}
+
+// Waits until the engine can take more input, reading its output meanwhile: true when it can.
+bool wait_writable(EnginePipe* pipe, Clock::time_point deadline) {
+    for (;;) {
+        const bool reading    = pipe->from_engine >= 0 && !pipe->output_ended;
+        pollfd     entries[2] = {{pipe->to_engine, POLLOUT, 0}, {pipe->from_engine, POLLIN, 0}};
+        const int  got        = poll(entries, reading ? 2 : 1, ms_left(deadline));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        if (reading && entries[1].revents != 0)
+            read_available(pipe);
+        if (entries[0].revents != 0)
+            return true;
+    }
 }
 
 // Takes the first whole line out of pending: true when there was one.
@@ -74,6 +103,7 @@ int engine_pipe_start(EnginePipe* pipe, const std::string& program,
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const char* err_path = stderr_path.empty() ? nullptr : stderr_path.c_str();
+    const int   uid      = pipe->run_as_uid;
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -83,6 +113,10 @@ int engine_pipe_start(EnginePipe* pipe, const std::string& program,
             const int err = open(err_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err >= 0)
                 dup2(err, 2);
+        }
+        if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
+                         setuid(static_cast<uid_t>(uid)) != 0)) {
+            _exit(125);
         }
         if (!dir.empty() && chdir(dir.c_str()) != 0)
             _exit(126);
@@ -120,7 +154,7 @@ int engine_pipe_write(EnginePipe* pipe, const std::string& bytes, int timeout_ms
             continue;
         if (n < 0 && errno != EAGAIN)
             return -1;  // the engine closed its input
-        if (!wait_ready(pipe->to_engine, POLLOUT, deadline))
+        if (!wait_writable(pipe, deadline))
             return -1;
     }
     return 0;
@@ -133,19 +167,18 @@ int engine_pipe_read_line(EnginePipe* pipe, std::string* line, int timeout_ms) {
             return -1;
         if (!wait_ready(pipe->from_engine, POLLIN, deadline))
             return -1;
-        char          block[4096];
-        const ssize_t n = read(pipe->from_engine, block, sizeof block);
-        if (n > 0) {
-            pipe->pending.append(block, static_cast<std::size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            pipe->output_ended = true;
-        }
+        read_available(pipe);
     }
     return 0;
 }
 
 void engine_pipe_close_input(EnginePipe* pipe) {
     close_fd(&pipe->to_engine);
+}
+
+void engine_pipe_close_output(EnginePipe* pipe) {
+    close_fd(&pipe->from_engine);
+    pipe->output_ended = true;
 }
 
 int engine_pipe_wait(EnginePipe* pipe, int* status, int timeout_ms) {

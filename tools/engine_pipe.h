@@ -11,6 +11,8 @@ struct EnginePipe {
     int         from_engine = -1;      // read end of the engine's standard output
     std::string pending;               // bytes read that do not yet form a whole line
     bool        output_ended = false;  // the engine closed its standard output
+    int         run_as_uid   = -1;     // set before the start: the child runs as this user
+                                       // (and group), so root can meet a permission it lacks
 };
 
 // Starts program with args (argv[1] on) in directory dir, its standard error written to
@@ -18,12 +20,16 @@ struct EnginePipe {
 [[nodiscard]] int engine_pipe_start(EnginePipe* pipe, const std::string& program,
                                     const std::vector<std::string>& args, const std::string& dir,
                                     const std::string& stderr_path);
-// Writes all bytes within timeout_ms: 0, or -1 when the engine does not take them.
+// Writes all bytes within timeout_ms: 0, or -1 when the engine does not take them. While the
+// engine's input is full, what it writes is read into pending, as a front end keeps reading:
+// a burst larger than both pipes would otherwise block the engine and the writer for ever.
 [[nodiscard]] int engine_pipe_write(EnginePipe* pipe, const std::string& bytes, int timeout_ms);
 // Reads one line (without its line end) within timeout_ms: 0, or -1 on timeout or end of output.
 [[nodiscard]] int engine_pipe_read_line(EnginePipe* pipe, std::string* line, int timeout_ms);
 // Closes the engine's standard input: it sees the end of its input.
 void engine_pipe_close_input(EnginePipe* pipe);
+// Closes the reading end of the engine's standard output: its writes fail from then on.
+void engine_pipe_close_output(EnginePipe* pipe);
 // Waits for the engine to end within timeout_ms: 0 with *status its exit status (or minus the
 // signal that killed it), -1 when it is still running.
 [[nodiscard]] int engine_pipe_wait(EnginePipe* pipe, int* status, int timeout_ms);

@@ -4,108 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "support/engine_process.h"
+#include "support/engine_replies.h"
 #include "support/protocol_lines.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // White's twenty moves from the start position.
 const std::set<std::string> WHITE_FIRST_MOVES = {
     "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
     "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
-
-// The protocol replies among the lines: comments ("#...") and thinking lines left out.
-Lines replies_of(const Lines& lines) {
-    Lines replies;
-    for (const std::string& line : lines) {
-        if (line.rfind('#', 0) != 0 && !is_thinking_line(line))
-            replies.push_back(line);
-    }
-    return replies;
-}
-
-// An expected line ending in '*' stands for any line that begins with the text before it.
-bool replies_match(const Lines& expected, const Lines& got) {
-    if (expected.size() != got.size())
-        return false;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const std::string& e  = expected[i];
-        const bool         ok = !e.empty() && e.back() == '*'
-                                    ? got[i].rfind(e.substr(0, e.size() - 1), 0) == 0
-                                    : got[i] == e;
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-// The next count replies, then those that come before the answer to a ping: a ping sent while
-// the engine thinks is answered before its move, so the expected replies are read first.
-Lines collect_replies(EngineProcess* engine, std::size_t count) {
-    Lines       got;
-    std::string line;
-    while (got.size() < count && engine->read_reply(&line))
-        got.push_back(line);
-    Lines rest;
-    EXPECT_TRUE(engine->sync(&rest)) << engine->transcript();
-    const Lines more = replies_of(rest);
-    got.insert(got.end(), more.begin(), more.end());
-    return got;
-}
-
-// "word 0" to "word n-1".
-Lines numbered(const std::string& word, int n) {
-    Lines lines;
-    for (int i = 0; i < n; ++i)
-        lines.push_back(word + " " + std::to_string(i));
-    return lines;
-}
-
-Lines joined(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-bool has_move_line(const Lines& lines) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [](const std::string& line) { return line.rfind("move ", 0) == 0; });
-}
-
-// Starts the third search of a game, the engine playing White, and returns once its depth-5
-// line is out, so the search is in depth 6 or deeper. The first two searches ("go" in force
-// mode from the start position, taken back) only count: from the third on a search may go to
-// depth 12, for many seconds; the clock of an hour still stops it after 30 seconds. The third
-// is a third such "go" (force mode while it thinks, White to move in the start position), or
-// with by_user_move the answer to Black's g8f6 in the game the engine plays.
-bool start_long_search(EngineProcess* engine, bool by_user_move = false) {
-    if (!engine->new_game() || !engine->send_all({"time 360000", "force", "go"}))
-        return false;
-    std::string line;
-    if (!engine->read_until_prefix("move ", &line) || !engine->send_all({"force", "undo", "go"}) ||
-        !engine->read_until_prefix("move ", &line)) {
-        return false;
-    }
-    const Lines third =
-        by_user_move ? Lines{"post", "usermove g8f6"} : Lines{"force", "undo", "post", "go"};
-    return engine->send_all(third) && engine->read_until_prefix("5 ", &line);
-}
-
-// The log's last line is the shutdown line, behind the termination line after "quit".
-void expect_log_ends_cleanly(const EngineProcess& engine, bool quit) {
-    const Lines log = engine.log_lines();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log.back().rfind("Engine Shutdown on ", 0), 0u) << log.back();
-    EXPECT_EQ(log[log.size() - 2].rfind("Termination request at: ", 0) == 0, quit)
-        << log[log.size() - 2];
-}
 
 TEST(EngineRobustness, PingFloodWhileThinkingIsAnsweredInOrderThenMoveNowPlays) {
     EngineProcess engine;
@@ -243,61 +157,6 @@ struct InputCase {
     Lines       replies;  // protocol replies ('*' as in replies_match)
 };
 
-std::string lines_of(const Lines& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
-// Move texts that cannot be read or are not legal for White in the start position, and the
-// answers to them as "usermove" arguments.
-struct BadMove {
-    std::string text;
-    std::string reply;
-};
-
-std::vector<BadMove> bad_moves() {
-    const std::string long_text(100000, 'a');
-    const std::string ambiguous = "Error (ambiguous move): ";
-    const std::string illegal   = "Illegal move: ";
-    return {
-        {"", ambiguous},
-        {"e2", ambiguous + "e2"},
-        {"e2e4e4", ambiguous + "e2e4e4"},
-        {"i2i4", ambiguous + "i2i4"},
-        {"e2e9", ambiguous + "e2e9"},
-        {"e2-e4", ambiguous + "e2-e4"},
-        {"0-0", ambiguous + "0-0"},
-        {"e2\te4", ambiguous + "e2\te4"},
-        {"e7e8Q", ambiguous + "e7e8Q"},
-        {"\xff\xfe\x80\x01", ambiguous + "\xff\xfe\x80\x01"},
-        // The reply is cut to 398 characters; the rest of the line is dropped unread.
-        {long_text, (ambiguous + long_text).substr(0, 398)},
-        {"O-O", illegal + "O-O"},
-        {"o-o-o", illegal + "o-o-o"},
-        {"e7e5", illegal + "e7e5"},
-        {"e2e5", illegal + "e2e5"},
-        {"a1a1", illegal + "a1a1"},
-        {"g1f3q", illegal + "g1f3q"},
-        {"e7e8k", illegal + "e7e8k"},
-    };
-}
-
-std::string bad_move_lines() {
-    std::string text;
-    for (const BadMove& m : bad_moves())
-        text += "usermove " + m.text + "\n";
-    return text;
-}
-
-Lines bad_move_replies() {
-    Lines replies;
-    for (const BadMove& m : bad_moves())
-        replies.push_back(m.reply);
-    return replies;
-}
-
 void run_input_cases(const std::vector<InputCase>& cases) {
     for (const InputCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -350,11 +209,11 @@ TEST(EngineRobustness, BadInputNeverLosesALaterLine) {
          lines_of({"level 0 2147483647:59 2147483647", "time -2147483648", "usermove e2e4"}),
          {"move *"}},
         // Nothing changed the position: e2e4 is still White's move (NUL and CR LF aside).
-        {"bad moves in a game", bad_move_lines() + std::string("usermove e2\0e4\r\n", 16),
-         joined(bad_move_replies(), {"move *"})},
+        {"bad moves in a game", bad_move_lines(bad_moves()) + std::string("usermove e2\0e4\r\n", 16),
+         joined(bad_move_replies(bad_moves()), {"move *"})},
         {"bad moves in force mode",
-         "force\n" + bad_move_lines() + "usermove e2e4\nusermove e2e4\n",
-         joined(bad_move_replies(), {"Illegal move: e2e4"})},
+         "force\n" + bad_move_lines(bad_moves()) + "usermove e2e4\nusermove e2e4\n",
+         joined(bad_move_replies(bad_moves()), {"Illegal move: e2e4"})},
         {"bad moves after the game ended",
          "result 1-0\nusermove \xff\nusermove e2e4\nusermove " + std::string(100000, 'a') +
              "\nnew\nusermove e2e4\n",
@@ -395,7 +254,7 @@ TEST(EngineRobustness, BadInputBeforeTheHandshake) {
 }
 
 // A log that cannot be written changes nothing else: the engine plays, answers and ends.
-void expect_plays_without_log(EngineProcess* engine) {
+void expect_plays_without_log(EngineProcess* engine, bool log_readable) {
     ASSERT_TRUE(engine->start());
     ASSERT_TRUE(engine->new_game());
     ASSERT_TRUE(engine->send("usermove e2e4"));
@@ -409,21 +268,67 @@ void expect_plays_without_log(EngineProcess* engine) {
     int status = -1;
     ASSERT_TRUE(engine->wait_exit(&status));
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(engine->log_lines(), Lines{});
+    if (log_readable) {
+        EXPECT_EQ(engine->log_lines(), Lines{});
+    }
 }
 
-TEST(EngineRobustness, LogThatIsADirectory) {
-    EngineProcess engine;
-    engine.block_log();
-    expect_plays_without_log(&engine);
+// Each way the log's path can fail to open or to take a write; all of them work under root.
+TEST(EngineRobustness, LogThatCannotBeWritten) {
+    struct LogCase {
+        const char* what;
+        void (*block)(EngineProcess*);
+        bool log_readable;  // reading /dev/full never ends
+    };
+    const LogCase cases[] = {
+        {"a directory in its place", [](EngineProcess* e) { e->block_log(); }, true},
+        {"a read-only folder", [](EngineProcess* e) { e->read_only_folder(); }, true},
+        {"a path through a regular file",
+         [](EngineProcess* e) {
+             std::ofstream(e->dir() + "/plain");
+             e->link_log(e->dir() + "/plain/chesslog.txt");
+         },
+         true},
+        {"a link to itself", [](EngineProcess* e) { e->link_log("chesslog.txt"); }, true},
+        {"a full device", [](EngineProcess* e) { e->link_log("/dev/full"); }, false},
+    };
+    for (const LogCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineProcess engine;
+        c.block(&engine);
+        expect_plays_without_log(&engine, c.log_readable);
+    }
 }
 
-TEST(EngineRobustness, LogInAReadOnlyFolder) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes to read-only folders";
+// The log turns into a directory in the middle of a game, and back: entries are dropped while
+// it cannot be opened, and written again once it can.
+TEST(EngineRobustness, LogThatDisappearsAndComesBackMidGame) {
     EngineProcess engine;
-    engine.read_only_folder();
-    expect_plays_without_log(&engine);
+    ASSERT_TRUE(engine.start());
+    ASSERT_TRUE(engine.new_game());
+    // Once the answer to the ping is in the log, the engine is idle and writes nothing.
+    ASSERT_TRUE(engine.send("ping 5") && engine.read_until("pong 5", nullptr));
+    ASSERT_TRUE(engine.wait_log_line("stdout: pong 5"));
+    const std::string log = engine.dir() + "/chesslog.txt";
+    std::filesystem::remove(log);
+    std::filesystem::create_directory(log);
+    ASSERT_TRUE(engine.send("usermove e2e4"));
+    std::string line;
+    ASSERT_TRUE(engine.read_reply(&line)) << engine.transcript();
+    EXPECT_EQ(line.rfind("move ", 0), 0u) << engine.transcript();
+    ASSERT_TRUE(engine.sync());
+    std::filesystem::remove(log);
+    ASSERT_TRUE(engine.send_all({"ping 77", "quit"}));
+    Lines out;
+    ASSERT_TRUE(engine.read_to_end(&out));
+    int status = -1;
+    ASSERT_TRUE(engine.wait_exit(&status));
+    EXPECT_EQ(status, 0);
+    const Lines entries = engine.log_lines();
+    EXPECT_EQ(std::find(entries.begin(), entries.end(), "stdin: usermove e2e4"), entries.end());
+    const Lines ping = {"stdin: ping 77", "", "stdout: pong 77"};
+    EXPECT_NE(std::search(entries.begin(), entries.end(), ping.begin(), ping.end()), entries.end());
+    expect_log_ends_cleanly(engine, true);
 }
 
 }  // namespace

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr int START_MS = 5000;
+constexpr int NOBODY   = 65534;
 
 }  // namespace
 
@@ -44,6 +49,10 @@ void EngineProcess::block_log() {
     std::filesystem::create_directory(dir_ + "/chesslog.txt");
 }
 
+void EngineProcess::link_log(const std::string& target) {
+    std::filesystem::create_symlink(target, dir_ + "/chesslog.txt");
+}
+
 bool EngineProcess::start(const std::vector<std::string>& args) {
     if (dir_.empty())
         return false;
@@ -57,12 +66,18 @@ bool EngineProcess::start(const std::vector<std::string>& args) {
         return false;
     }
     if (read_only_) {
-        std::filesystem::permissions(
-            dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec, error);
+        // Readable and enterable by all: under root the engine runs as nobody.
+        namespace fs = std::filesystem;
+        fs::permissions(dir_,
+                        fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                        error);
         if (error) {
             ADD_FAILURE() << "cannot make " << dir_ << " read-only: " << error.message();
             return false;
         }
+        if (geteuid() == 0)
+            pipe_.run_as_uid = NOBODY;
     }
     if (engine_pipe_start(&pipe_, program, args, dir_, "") != 0) {
         ADD_FAILURE() << "cannot start " << program;
@@ -152,6 +167,23 @@ bool EngineProcess::new_game() {
 
 void EngineProcess::close_input() {
     engine_pipe_close_input(&pipe_);
+}
+
+void EngineProcess::close_output() {
+    engine_pipe_close_output(&pipe_);
+}
+
+bool EngineProcess::wait_log_line(const std::string& prefix, int timeout_ms) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        for (const std::string& line : log_lines()) {
+            if (line.rfind(prefix, 0) == 0)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool EngineProcess::wait_exit(int* status, int timeout_ms) {

@@ -28,8 +28,10 @@ class EngineProcess {
 
     // Makes chesslog.txt a directory before the start, so the log can never be opened.
     void block_log();
+    // Makes chesslog.txt a symbolic link to target before the start.
+    void link_log(const std::string& target);
     // Takes the write permission off the folder once the copy is in it, so the log cannot be
-    // created (root is not stopped by permissions).
+    // created. Root is not stopped by permissions, so under root the engine runs as nobody.
     void read_only_folder() { read_only_ = true; }
     // Starts the copy with the options ("-s" keeps the start-up texts off the console).
     // false (and a test failure) when it cannot be started.
@@ -65,6 +67,11 @@ class EngineProcess {
 
     // Closes the engine's standard input.
     void close_input();
+    // Closes the reading end of the engine's standard output, as a front end that stopped
+    // listening: every later write of the engine fails.
+    void close_output();
+    // Waits until the log holds a line that begins with prefix: false when none comes in time.
+    bool wait_log_line(const std::string& prefix, int timeout_ms = ENGINE_REPLY_MS) const;
     // Waits for the engine to end: true with its exit status (minus a killing signal).
     bool wait_exit(int* status, int timeout_ms = ENGINE_REPLY_MS);
 
