@@ -30,10 +30,10 @@
 
 namespace {
 
-constexpr int  LINES_MAX        = 96;  // top-level lines per input
-constexpr int  TURNS_MAX        = 8;   // "go" and "usermove" lines per input
-constexpr int  MOVE_NOW_PER_TURN = 8;  // "?" lines written for each search that may start
-constexpr char THINKING_MARK    = '\x01';
+constexpr int  LINES_MAX         = 96;  // top-level lines per input
+constexpr int  TURNS_MAX         = 8;   // "go" and "usermove" lines per input
+constexpr int  MOVE_NOW_PER_TURN = 8;   // "?" lines written for each search that may start
+constexpr char THINKING_MARK     = '\x01';
 
 // clang-format off
 constexpr const char* HANDSHAKE[] = {"xboard", "protover 2", "accepted usermove",

@@ -56,8 +56,7 @@ void fuzz_check_board(const Board* board, const char* where) {
                 fuzz_fail(where);
         }
     if (board->black_queenside_lost > 1 || board->black_kingside_lost > 1 ||
-        board->white_queenside_lost > 1 || board->white_kingside_lost > 1 ||
-        board->ep_active > 1)
+        board->white_queenside_lost > 1 || board->white_kingside_lost > 1 || board->ep_active > 1)
         fuzz_fail(where);
     if (board->ep_active == 1 &&
         (board->ep_x < 0 || board->ep_x > 7 || board->ep_y < 0 || board->ep_y > 7))
@@ -78,12 +77,12 @@ void fuzz_board_from_bytes(Board* board, const std::uint8_t (&bytes)[67]) {
             board->squares[i / 8][i % 8] =
                 Square{(bytes[i] & 8) != 0 ? SIDE_BLACK : SIDE_WHITE, kind, 0};
     }
-    const std::uint8_t castling  = bytes[64];
-    board->black_queenside_lost  = castling & 1;
-    board->black_kingside_lost   = (castling >> 1) & 1;
-    board->white_queenside_lost  = (castling >> 2) & 1;
-    board->white_kingside_lost   = (castling >> 3) & 1;
-    board->ep_active             = bytes[65] & 1;
-    board->ep_x                  = static_cast<std::int8_t>((bytes[66] >> 3) & 7);
-    board->ep_y                  = static_cast<std::int8_t>(bytes[66] & 7);
+    const std::uint8_t castling = bytes[64];
+    board->black_queenside_lost = castling & 1;
+    board->black_kingside_lost  = (castling >> 1) & 1;
+    board->white_queenside_lost = (castling >> 2) & 1;
+    board->white_kingside_lost  = (castling >> 3) & 1;
+    board->ep_active            = bytes[65] & 1;
+    board->ep_x                 = static_cast<std::int8_t>((bytes[66] >> 3) & 7);
+    board->ep_y                 = static_cast<std::int8_t>(bytes[66] & 7);
 }

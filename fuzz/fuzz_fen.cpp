@@ -36,6 +36,17 @@ std::uint64_t two_plies(const Board& board, int side) {
     return leaves;
 }
 
+// The reason quotes the field it refuses: a piece of the text, never anything else.
+void check_reason(const char* error, const std::string& text) {
+    const char* open  = std::strchr(error, '\'');
+    const char* close = std::strrchr(error, '\'');
+    if (open == nullptr || close == open)
+        fuzz_fail("a refused FEN's reason quotes no field");
+    const std::string quoted(open + 1, close);
+    if (text.find(quoted) == std::string::npos)
+        fuzz_fail("a refused FEN's reason quotes something that is not in the text");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz_fail("a refused FEN without a terminated reason");
         if (board.ep_x != 5 || side != 0)
             fuzz_fail("a refused FEN changed the board or the side");
+        check_reason(error, text);
         return 0;
     }
     if (side != SIDE_WHITE && side != SIDE_BLACK)

@@ -51,8 +51,8 @@ void check_line(const char* line) {
         fuzz_fail("a line longer than the line limit");
     if (std::memchr(line, '\n', length) != nullptr)
         fuzz_fail("a line end inside a line");
-    if (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t' ||
-                       line[length - 1] == '\r'))
+    if (length > 0 &&
+        (line[length - 1] == ' ' || line[length - 1] == '\t' || line[length - 1] == '\r'))
         fuzz_fail("a line with a trailing blank");
 }
 
@@ -98,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> got;
     std::size_t              at = 0;
     for (int i = 0; i < chunk_count && at < stream.size(); ++i) {
-        std::size_t n = i == chunk_count - 1 ? stream.size() - at
-                                             : static_cast<std::size_t>(chunk_sizes[i]);
-        n             = n < stream.size() - at ? n : stream.size() - at;
+        std::size_t n =
+            i == chunk_count - 1 ? stream.size() - at : static_cast<std::size_t>(chunk_sizes[i]);
+        n = n < stream.size() - at ? n : stream.size() - at;
         write_all(fds[1], stream.data() + at, n);
         at += n;
         collect(&got, 0, polls_after[i]);

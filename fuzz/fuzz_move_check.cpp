@@ -98,8 +98,8 @@ void check_text(const Position& p, const Board& legal, const std::string& text) 
 // Every legal move's text reads back as the same move, which the check accepts.
 void check_round_trip(const Position& p, const Board& legal) {
     for (const MoveSlot* m = legal.link; m != nullptr; m = m->next) {
-        const std::string text = move_text(KIND_EMPTY, m->from_x, m->from_y, m->to_x, m->to_y,
-                                           m->promotion);
+        const std::string text =
+            move_text(KIND_EMPTY, m->from_x, m->from_y, m->to_x, m->to_y, m->promotion);
         int fx = -1, fy = -1, tx = -1, ty = -1, promotion = -1;
         if (move_parse(text.c_str(), p.side, &fx, &fy, &tx, &ty, &promotion) != 0 ||
             !same_move(m, fx, fy, tx, ty, promotion))
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider fdp(data, size);
     const std::uint8_t mode = fdp.ConsumeIntegral<std::uint8_t>();
     game_variant            = (mode & 1) != 0 ? VARIANT_KNIGHTMATE : VARIANT_NORMAL;
-    const Position p        = (mode & 2) != 0 ? position_from_bytes(&fdp) : position_from_play(&fdp);
+    const Position p = (mode & 2) != 0 ? position_from_bytes(&fdp) : position_from_play(&fdp);
 
     Board legal{};
     movegen_legal(&legal, &p.board, p.side);

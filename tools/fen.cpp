@@ -29,7 +29,9 @@ int piece_kind(char letter, int variant) {
     }
 }
 
-// Splits off the next blank-separated field of *text into field; false when none is left.
+// Splits off the next blank-separated field of *text into field, cut to what fits (no field
+// is that long, so a cut one is refused by its reader and quoted as far as it fits); false,
+// with field empty, when none is left.
 bool next_field(const char** text, char (&field)[100]) {
     const char* s = *text;
     while (*s == ' ' || *s == '\t')
@@ -37,12 +39,11 @@ bool next_field(const char** text, char (&field)[100]) {
     std::size_t n = 0;
     while (s[n] != '\0' && s[n] != ' ' && s[n] != '\t')
         ++n;
-    if (n == 0 || n >= sizeof field)
-        return false;
-    std::memcpy(field, s, n);
-    field[n] = '\0';
-    *text    = s + n;
-    return true;
+    const std::size_t kept = n < sizeof field ? n : sizeof field - 1;
+    std::memcpy(field, s, kept);
+    field[kept] = '\0';
+    *text       = s + n;
+    return n > 0;
 }
 
 int fail(char (&error)[FEN_ERROR_MAX], const char* what, const char* detail) {

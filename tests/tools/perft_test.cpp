@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "rules/board.h"
@@ -76,6 +77,35 @@ TEST(FenReader, RejectsMalformedText) {
         int   side = 0;
         char  error[FEN_ERROR_MAX];
         EXPECT_EQ(fen_read(fen, VARIANT_NORMAL, &board, &side, error), -1);
+    }
+}
+
+// The reason names the field refused, quoting it (at most 60 characters); a missing field
+// is quoted as nothing, never as stale or unset text.
+TEST(FenReader, ReasonQuotesTheRefusedField) {
+    const std::string long_field(120, 'p');
+    const std::string long_reason = "bad piece placement: '" + long_field.substr(0, 60) + "'";
+    struct ReasonCase {
+        std::string fen;
+        std::string reason;
+    };
+    const ReasonCase cases[] = {
+        {"", "bad piece placement: ''"},
+        {"   ", "bad piece placement: ''"},
+        {long_field + " w - -", long_reason},
+        {"8/8/8/8/8/8/8/8", "bad side to move: ''"},
+        {"8/8/8/8/8/8/8/8 x", "bad side to move: 'x'"},
+        {"8/8/8/8/8/8/8/8 w " + long_field,
+         "bad castling field: '" + long_field.substr(0, 60) + "'"},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Board board{};
+        int   side = 0;
+        char  error[FEN_ERROR_MAX];
+        std::memset(error, '?', sizeof error);
+        ASSERT_EQ(fen_read(c.fen.c_str(), VARIANT_NORMAL, &board, &side, error), -1);
+        EXPECT_EQ(std::string(error), c.reason);
     }
 }
 
