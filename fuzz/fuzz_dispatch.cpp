@@ -8,7 +8,7 @@
 // "usermove", and the search reads it at its poll points. Every engine turn is followed by
 // "?" lines in the channel, so each search stops at its first poll and an input runs fast.
 // After each line the engine's modes, the game's board and the move pool must hold designed
-// values.
+// values, and every line the engine wrote must have one of its designed forms.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -50,6 +50,7 @@ constexpr Preamble PREAMBLES[] = {
     {true,  {"new", "variant knightmate", nullptr}},       // a Knightmate game
     {true,  {"new", "force", nullptr}},                    // force mode
     {true,  {"new", "edit", nullptr}},                     // edit mode
+    {true,  {"new", "edit", "#", nullptr}},                // edit mode on an empty board
     {true,  {"new", "force", "usermove e2e4", "usermove d7d5", "usermove e4d5", nullptr}},
     {true,  {"new", "variant knightmate", "force", "edit", "#", "c", nullptr}},
     {true,  {"new", "result 1-0 {White mates}", nullptr}},  // the game is over
@@ -122,6 +123,72 @@ void check_state(int result, const char* line) {
     fuzz_check_pool_free("a move pool slot was not given back");
 }
 
+// clang-format off
+constexpr const char* OUTPUT_FORMS[] = {
+    "#", "pong ", "move ", "Error (ambiguous move): ", "Error (command not legal now): ",
+    "Error (unknown command): ", "Error (unknown variant): ", "Error (incompatible): ",
+    "Illegal move", "tellusererror ", "tellall ", "feature ", "resign", "1-0 {White mates}",
+    "0-1 {Black mates}", "1/2-1/2 {Stalemate}", "If you're just some human", "Use XBoard",
+};
+// clang-format on
+
+bool is_number(const std::string& text, std::size_t* at) {
+    std::size_t i = *at;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    *at = i;
+    return i > digits;
+}
+
+// A thinking line: depth, score, time and nodes, then the principal variation.
+bool is_thinking_line(const std::string& line) {
+    std::size_t at = 0;
+    for (int field = 0; field < 4; ++field) {
+        if (!is_number(line, &at) || at >= line.size() || line[at] != ' ')
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// The engine's own move: from and to squares, and a promotion letter.
+bool is_move_text(const std::string& text) {
+    auto square = [&](std::size_t i) {
+        return text[i] >= 'a' && text[i] <= 'h' && text[i + 1] >= '1' && text[i + 1] <= '8';
+    };
+    if (text.size() != 4 && text.size() != 5)
+        return false;
+    return square(0) && square(2) && (text.size() == 4 || std::strchr("qrbnm", text[4]) != nullptr);
+}
+
+void check_output_line(const std::string& line) {
+    if (line.rfind("move ", 0) == 0 && !is_move_text(line.substr(5)))
+        fuzz_fail("the engine sent a move that is no move text");
+    if (line.rfind("Error (internal error)", 0) == 0)
+        fuzz_fail("the engine found no move to play in a running game");
+    if (is_thinking_line(line))
+        return;
+    for (const char* form : OUTPUT_FORMS)
+        if (line.rfind(form, 0) == 0)
+            return;
+    fuzz_fail("the engine wrote a line of no designed form");
+}
+
+void check_output() {
+    const std::string text  = fuzz_take_output();
+    std::size_t       start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            fuzz_fail("the engine left a line without its line end");
+        check_output_line(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 // Hands a line to the dispatcher as the main loop does: at most a line's length, no NUL,
 // no trailing blanks (the channel guarantees all three).
 int dispatch(const std::string& text) {
@@ -130,6 +197,7 @@ int dispatch(const std::string& text) {
     str_trim_right(line);
     const int result = dispatch_command(line, 0);
     check_state(result, text.c_str());
+    check_output();
     return result;
 }
 
@@ -204,8 +272,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ended = dispatch(*l) == DISPATCH_END;
     for (const char* const* l = preamble.lines; *l != nullptr && !ended; ++l) {
         if (starts_turn(*l)) {
-            std::vector<std::string> none;
-            feed_search(ch, &none);
+            std::vector<std::string> no_lines;
+            feed_search(ch, &no_lines);
         }
         ended = dispatch(*l) == DISPATCH_END;
     }

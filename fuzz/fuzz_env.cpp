@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "frontend/output.h"
@@ -35,10 +35,23 @@ void fuzz_env_init() {
         fuzz_fail("cannot create the move pool");
     str_copy_bounded(exe_directory, "/nonexistent-quorvanel-fuzz/", EXE_DIRECTORY_MAX);
     std::fflush(stdout);
-    const int null_fd = open("/dev/null", O_WRONLY);
-    if (null_fd < 0 || dup2(null_fd, STDOUT_FILENO) < 0)
-        fuzz_fail("cannot send standard output to /dev/null");
-    close(null_fd);
+    const int memory_fd = memfd_create("quorvanel-fuzz-stdout", 0);
+    if (memory_fd < 0 || dup2(memory_fd, STDOUT_FILENO) < 0)
+        fuzz_fail("cannot send standard output to a file in memory");
+    close(memory_fd);
+}
+
+std::string fuzz_take_output() {
+    std::fflush(stdout);
+    std::string text;
+    char        block[4096];
+    if (lseek(STDOUT_FILENO, 0, SEEK_SET) != 0)
+        fuzz_fail("cannot read back standard output");
+    for (ssize_t n; (n = read(STDOUT_FILENO, block, sizeof block)) > 0;)
+        text.append(block, static_cast<std::size_t>(n));
+    if (ftruncate(STDOUT_FILENO, 0) != 0 || lseek(STDOUT_FILENO, 0, SEEK_SET) != 0)
+        fuzz_fail("cannot empty standard output");
+    return text;
 }
 
 void fuzz_fail(const char* what) {

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Board;
 
 // Once per process: creates the move pool, points the log at a folder that does not exist (so
 // every log write fails at once, as it does on an unwritable disk) and sends standard output
-// to /dev/null.
+// to a file in memory.
 void fuzz_env_init();
+// What the engine wrote to standard output since the last call.
+std::string fuzz_take_output();
 // Stops the fuzzer with a message on standard error: an invariant the engine broke.
 [[noreturn]] void fuzz_fail(const char* what);
 // Fails unless every square, castling byte and the en-passant marker hold designed values.
