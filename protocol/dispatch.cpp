@@ -43,6 +43,7 @@
 #include "protocol/game.h"
 #include "protocol/greeting.h"
 #include "protocol/negotiation.h"
+#include "rules/move.h"
 
 int  protocol_state     = 0;
 int  colors_accepted    = 0;
@@ -270,14 +271,11 @@ int piece_placement(const char* word) {
         word[2] > '8') {
         return -1;
     }
-    static constexpr char      letters[] = "kqrbnp";
-    static constexpr PieceKind kinds[]   = {KIND_KING,   KIND_QUEEN,  KIND_ROOK,
-                                            KIND_BISHOP, KIND_KNIGHT, KIND_PAWN};
-    const int                  letter    = str_find_char(letters, word[0]);
-    if (letter < 0) {
+    const int kind = move_letter_kind(word[0]);
+    if (kind < 0) {
         return -1;
     }
-    edit_put_piece(word[1] - 'a', '8' - word[2], kinds[letter], edit_side);
+    edit_put_piece(word[1] - 'a', '8' - word[2], static_cast<PieceKind>(kind), edit_side);
     return 0;
 }
 

@@ -26,30 +26,15 @@ bool in_range(int v) {
     return v >= 0 && v <= 7;
 }
 
-// Front ends name Knightmate's king-stepping piece "m" (it stands where the knight would);
-// "n" is read for it too. In normal chess "m" means nothing.
+// Front ends call Knightmate's king-stepping piece "m", for the knight whose place it takes.
 bool knightmate_letters() {
     return game_variant == VARIANT_KNIGHTMATE;
 }
 
-// The kind a lower-case promotion letter stands for; -1 for any other character.
+// The kind a promotion letter stands for (a pawn never); -1 for any other character.
 int promotion_kind(char letter) {
-    switch (letter) {
-    case 'm':
-        return knightmate_letters() ? KIND_KNIGHT : -1;
-    case 'b':
-        return KIND_BISHOP;
-    case 'k':
-        return KIND_KING;
-    case 'n':
-        return KIND_KNIGHT;
-    case 'q':
-        return KIND_QUEEN;
-    case 'r':
-        return KIND_ROOK;
-    default:
-        return -1;
-    }
+    const int kind = move_letter_kind(letter);
+    return kind == KIND_PAWN ? -1 : kind;
 }
 
 char promotion_letter(int kind) {
@@ -68,6 +53,27 @@ char promotion_letter(int kind) {
 }
 
 }  // namespace
+
+int move_letter_kind(char letter) {
+    switch (letter) {
+    case 'k':
+        return KIND_KING;
+    case 'q':
+        return KIND_QUEEN;
+    case 'r':
+        return KIND_ROOK;
+    case 'b':
+        return KIND_BISHOP;
+    case 'n':
+        return KIND_KNIGHT;
+    case 'm':
+        return knightmate_letters() ? KIND_KNIGHT : -1;
+    case 'p':
+        return KIND_PAWN;
+    default:
+        return -1;
+    }
+}
 
 int move_parse(const char* text, int side, int* fx, int* fy, int* tx, int* ty, int* promotion) {
     const bool short_castle = equals_nocase(text, "O-O");

@@ -231,6 +231,21 @@ TEST_F(Game, EditModePlacesPiecesWithTheToggledSide) {
     EXPECT_EQ(game_board.squares[7][7].side, SIDE_WHITE);
 }
 
+// xboard sets up a Knightmate position with "M" for the king-stepping piece ("Mb1").
+TEST_F(Game, EditModeReadsMForTheKingSteppingPieceInKnightmateOnly) {
+    transcript_run({"variant knightmate"});
+    Transcript t = transcript_run({"edit", "#", "Mb1", "Ng1", "Ke1", "."});
+    EXPECT_TRUE(t.output.empty());
+    EXPECT_EQ(game_board.squares[1][7].kind, KIND_KNIGHT);
+    EXPECT_EQ(game_board.squares[6][7].kind, KIND_KNIGHT);
+    EXPECT_EQ(game_board.squares[4][7].kind, KIND_KING);
+
+    transcript_run({"new"});
+    t = transcript_run({"edit", "#", "Mb1", "."});
+    EXPECT_EQ(t.output, Lines{"Error (unknown command): mb1"});
+    EXPECT_EQ(game_board.squares[1][7].kind, KIND_EMPTY);
+}
+
 TEST_F(Game, ClearingTheBoardInEditModeEmptiesEveryPositionField) {
     transcript_run({"force", "usermove e2e4", "edit", "#"});
     EXPECT_TRUE(same_position(game_board, Board{}));
