@@ -95,6 +95,29 @@ void check_text(const Position& p, const Board& legal, const std::string& text) 
         fuzz_fail("a listed legal move leaves the royal piece attacked");
 }
 
+// The legal list is the full list with exactly the moves dropped that leave the mover's
+// royal piece attacked when tried on a copy, in the same order: the filter's shortcuts
+// (pinned pieces, a royal piece not attacked) must never change which moves pass.
+void check_filter(const Position& p, const Board& legal) {
+    Board all{};
+    movegen_all(&all, &p.board, p.side);
+    const MoveSlot* l = legal.link;
+    for (const MoveSlot* m = all.link; m != nullptr; m = m->next) {
+        Board copy{};
+        board_copy_position(&copy, &p.board);
+        board_make_slot_move(&copy, m);
+        if (board_in_check(&copy, p.side) == 0)
+            continue;
+        if (l == nullptr || !same_move(l, m->from_x, m->from_y, m->to_x, m->to_y, m->promotion) ||
+            l->double_step != m->double_step)
+            fuzz_fail("the legal list differs from the full list tried move by move");
+        l = l->next;
+    }
+    if (l != nullptr)
+        fuzz_fail("the legal list holds a move the full list lacks");
+    movepool_free_list(&all);
+}
+
 // Every legal move's text reads back as the same move, which the check accepts.
 void check_round_trip(const Position& p, const Board& legal) {
     for (const MoveSlot* m = legal.link; m != nullptr; m = m->next) {
@@ -121,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Board legal{};
     movegen_legal(&legal, &p.board, p.side);
+    check_filter(p, legal);
     check_round_trip(p, legal);
     for (int i = 0; i < TEXTS_MAX && fdp.remaining_bytes() > 0; ++i)
         check_text(p, legal, fdp.ConsumeRandomLengthString(8));
