@@ -186,6 +186,9 @@ void log_shutdown_line() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the first text is printed: a front end that has already closed our output must
+    // not end us with a broken pipe. A failure here is reported by input_channel_init.
+    (void)platform_console_init();
     exe_directory_init();
     const int options = read_options(argc, argv);
     if (options != OPTIONS_RUN)

@@ -107,6 +107,8 @@ int engine_pipe_start(EnginePipe* pipe, const std::string& program,
 
     const pid_t pid = fork();
     if (pid == 0) {
+        // The engine starts as from any front end, with the broken-pipe signal not ignored.
+        std::signal(SIGPIPE, SIG_DFL);
         dup2(in_fds[0], 0);
         dup2(out_fds[1], 1);
         if (err_path != nullptr) {
