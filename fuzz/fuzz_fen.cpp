@@ -72,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (side != SIDE_WHITE && side != SIDE_BLACK)
         fuzz_fail("an accepted FEN without a side to move");
     fuzz_check_board(&board, "an accepted FEN gave a board of undesigned values");
+    if (board.ep_active == 1) {
+        const Square& pawn = board.squares[board.ep_x][board.ep_y];
+        if (pawn.kind != KIND_PAWN || pawn.side == side)
+            fuzz_fail("an en-passant marker on something else than the pawn that double-stepped");
+    }
     game_variant = variant;
     if (two_plies(board, side) != perft_count(&board, side, 2))
         fuzz_fail("two plies of legal moves differ from perft's count");

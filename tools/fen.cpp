@@ -103,7 +103,8 @@ bool read_castling(const char* field, Board* board) {
     return true;
 }
 
-// The target square is the one passed over; the marker names the pawn beyond it.
+// The target square is the one passed over; the marker names the pawn beyond it, which must
+// stand there: a marker on anything else would let a pawn step diagonally without taking.
 bool read_en_passant(const char* field, int side, Board* board) {
     if (std::strcmp(field, "-") == 0)
         return true;
@@ -112,8 +113,13 @@ bool read_en_passant(const char* field, int side, Board* board) {
     const char rank = side == SIDE_WHITE ? '6' : '3';
     if (field[1] != rank)
         return false;
-    board->ep_x      = static_cast<std::int8_t>(field[0] - 'a');
-    board->ep_y      = static_cast<std::int8_t>(side == SIDE_WHITE ? 3 : 4);
+    const int     x      = field[0] - 'a';
+    const int     y      = side == SIDE_WHITE ? 3 : 4;
+    const Square& passed = board->squares[x][y];
+    if (passed.kind != KIND_PAWN || passed.side == side)
+        return false;
+    board->ep_x      = static_cast<std::int8_t>(x);
+    board->ep_y      = static_cast<std::int8_t>(y);
     board->ep_active = 1;
     return true;
 }

@@ -61,6 +61,16 @@ TEST(Perft, KnownCounts) {
     }
 }
 
+TEST(FenReader, EnPassantMarkerOnThePawnBeyondTheTarget) {
+    Board board{};
+    int   side = 0;
+    char  error[FEN_ERROR_MAX];
+    ASSERT_EQ(fen_read("4k3/8/8/3Pp3/8/8/8/4K3 w - e6", VARIANT_NORMAL, &board, &side, error), 0);
+    EXPECT_EQ(board.ep_active, 1);
+    EXPECT_EQ(board.ep_x, 4);
+    EXPECT_EQ(board.ep_y, 3);
+}
+
 TEST(FenReader, RejectsMalformedText) {
     const char* bad[] = {
         "",
@@ -70,6 +80,9 @@ TEST(FenReader, RejectsMalformedText) {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQxq -",   // castling
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9",  // en passant
         "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq -",   // M outside Knightmate
+        "4k3/8/8/3Pn3/8/8/8/4K3 w - e6",  // no pawn beyond the en-passant target
+        "4k3/8/8/3PP3/8/8/8/4K3 w - e6",  // the pawn beyond it is the mover's own
+        "4k3/8/8/8/5p2/8/8/4K3 b - e3",   // black to move, nothing beyond e3
     };
     for (const char* fen : bad) {
         SCOPED_TRACE(fen);
