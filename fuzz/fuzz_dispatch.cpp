@@ -24,7 +24,9 @@
 #include "platform/platform.h"
 #include "protocol/dispatch.h"
 #include "protocol/game.h"
+#include "rules/move.h"
 #include "rules/movegen.h"
+#include "search/movepool.h"
 #include "search/search.h"
 #include "support/reset_state.h"
 
@@ -177,7 +179,7 @@ void check_output_line(const std::string& line) {
     fuzz_fail("the engine wrote a line of no designed form");
 }
 
-void check_output() {
+std::string check_output() {
     const std::string text  = fuzz_take_output();
     std::size_t       start = 0;
     while (start < text.size()) {
@@ -187,17 +189,104 @@ void check_output() {
         check_output_line(text.substr(start, end - start));
         start = end + 1;
     }
+    return text;
+}
+
+// Follows the game from outside: while its position has come from moves alone (no edit mode
+// since the last new game, and no line read during a search that could start a game or edit
+// one), every "go" or "usermove" must have moved the game on by legal moves only, the last
+// of them the one the engine sent.
+struct Referee {
+    bool  trusted  = true;   // the game's position is the start array plus moves
+    bool  poisoned = false;  // a line read while thinking may have changed the game unseen
+    Board before{};
+    int   side_before    = 0;
+    int   history_before = 0;
+};
+
+bool same_position(const Board& a, const Board& b) {
+    return std::memcmp(&a, &b, BOARD_POSITION_BYTES) == 0;
+}
+
+// Whether target is reached from board by plies legal moves, side moving first; with a
+// move text, the last of them must be that move.
+bool reaches(const Board& board, int side, int plies, const Board& target, const char* last) {
+    if (plies == 1 && last != nullptr) {
+        int fx, fy, tx, ty, promotion;
+        if (move_parse(last, side, &fx, &fy, &tx, &ty, &promotion) != 0)
+            return false;
+        const int check = move_check_user(&board, side, fx, fy, tx, ty, promotion);
+        if (check != MOVE_LEGAL && check != MOVE_LEGAL_DOUBLE_STEP)
+            return false;
+        Board after{};
+        board_copy_position(&after, &board);
+        board_make_move(&after, fx, fy, tx, ty, promotion, check == MOVE_LEGAL_DOUBLE_STEP ? 1 : 0);
+        return same_position(after, target);
+    }
+    if (plies == 0)
+        return same_position(board, target);
+    Board work{};
+    movegen_legal(&work, &board, side);
+    bool found = false;
+    for (const MoveSlot* m = work.link; m != nullptr && !found; m = m->next) {
+        Board child{};
+        board_copy_position(&child, &board);
+        board_make_slot_move(&child, m);
+        found = reaches(child, board_other_side(static_cast<Side>(side)), plies - 1, target, last);
+    }
+    movepool_free_list(&work);
+    return found;
+}
+
+void referee_thinking_line(Referee* ref, const std::string& line) {
+    const std::string word = command_word(line);
+    if (word == "new" || word == "variant" || word == "edit")
+        ref->poisoned = true;
+}
+
+void referee_before(Referee* ref) {
+    board_copy_position(&ref->before, &game_board);
+    ref->side_before    = side_to_move;
+    ref->history_before = history_size();
+}
+
+// The engine's move, if it sent one.
+std::string engine_move(const std::string& output) {
+    const std::size_t at = output.rfind("move ");
+    if (at == std::string::npos || (at > 0 && output[at - 1] != '\n'))
+        return "";
+    const std::size_t end = output.find('\n', at);
+    return output.substr(at + 5, end - at - 5);
+}
+
+void referee_after(Referee* ref, const std::string& line, const std::string& output) {
+    const std::string word = command_word(line);
+    if (word == "new" || word == "variant") {
+        ref->trusted = true;
+        return;
+    }
+    if (word == "edit")
+        ref->trusted = false;
+    if (!ref->trusted || ref->poisoned || (word != "go" && word != "usermove"))
+        return;
+    const int plies = history_size() - ref->history_before;
+    if (plies < 1 || plies > 2)
+        return;  // no move made, or a new game begun after the engine found no move
+    const std::string sent = engine_move(output);
+    if (!reaches(ref->before, ref->side_before, plies, game_board,
+                 sent.empty() ? nullptr : sent.c_str()))
+        fuzz_fail("the game moved on by something else than legal moves and the move sent");
 }
 
 // Hands a line to the dispatcher as the main loop does: at most a line's length, no NUL,
 // no trailing blanks (the channel guarantees all three).
-int dispatch(const std::string& text) {
+int dispatch(const std::string& text, std::string* output) {
     char line[INPUT_LINE_MAX + 1];
     str_copy_bounded(line, text.c_str(), INPUT_LINE_MAX);
     str_trim_right(line);
     const int result = dispatch_command(line, 0);
     check_state(result, text.c_str());
-    check_output();
+    *output = check_output();
     return result;
 }
 
@@ -219,7 +308,7 @@ void feed_search(const Channel& ch, std::vector<std::string>* thinking) {
     wait_pipe_drained(ch.read_fd);
 }
 
-void run_lines(const Channel& ch, const std::uint8_t* data, std::size_t size) {
+void run_lines(const Channel& ch, Referee* ref, const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> thinking;
     int                      lines = 0;
     int                      turns = 0;
@@ -234,6 +323,7 @@ void run_lines(const Channel& ch, const std::uint8_t* data, std::size_t size) {
         line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
         if (!line.empty() && line[0] == THINKING_MARK) {
             thinking.push_back(line.substr(1));
+            referee_thinking_line(ref, thinking.back());
             continue;
         }
         ++lines;
@@ -242,8 +332,11 @@ void run_lines(const Channel& ch, const std::uint8_t* data, std::size_t size) {
                 continue;
             feed_search(ch, &thinking);
         }
-        if (dispatch(line) == DISPATCH_END)
+        referee_before(ref);
+        std::string output;
+        if (dispatch(line, &output) == DISPATCH_END)
             return;  // the engine ends
+        referee_after(ref, line, output);
     }
 }
 
@@ -266,20 +359,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_fail("a line or the end of input from an empty pipe");
 
     const Preamble& preamble = PREAMBLES[data[0] % (sizeof PREAMBLES / sizeof PREAMBLES[0])];
-    bool            ended    = false;
+    Referee         ref;
+    std::string     output;
+    bool            ended = false;
     if (preamble.handshake)
         for (const char* const* l = HANDSHAKE; *l != nullptr && !ended; ++l)
-            ended = dispatch(*l) == DISPATCH_END;
+            ended = dispatch(*l, &output) == DISPATCH_END;
     for (const char* const* l = preamble.lines; *l != nullptr && !ended; ++l) {
         if (starts_turn(*l)) {
             std::vector<std::string> no_lines;
             feed_search(ch, &no_lines);
         }
-        ended = dispatch(*l) == DISPATCH_END;
+        referee_before(&ref);
+        ended = dispatch(*l, &output) == DISPATCH_END;
+        referee_after(&ref, *l, output);
     }
     if (ended)
         fuzz_fail("a preamble ended the engine");
-    run_lines(ch, data + 1, size - 1);
+    run_lines(ch, &ref, data + 1, size - 1);
 
     close(ch.write_fd);
     input_channel_use_fd(PLATFORM_STDIN_FD);  // waits for the pipe's reader to end
