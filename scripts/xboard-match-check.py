@@ -24,6 +24,9 @@ XBOARD_TROUBLE = re.compile(
     r"|exited unexpectedly|wins on time|flag fell|not responding",
     re.IGNORECASE,
 )
+# nodes per second come from searches of at least this long: the thinking time is given in
+# centiseconds, so a search of a few milliseconds shows its nodes but no time
+MIN_TIMED_CENTISECONDS = 10
 # refusals the engine gives by design when xboard closes a game that the engine already ended
 REFUSED_AFTER_GAME = {"result", "force"}
 
@@ -34,8 +37,10 @@ class Pairing:
         self.games = 0
         self.wins = self.draws = self.losses = 0
         self.search_depths = []
-        self.nodes = 0
-        self.centiseconds = 0
+        self.search_centiseconds = 0
+        # nodes and time of the searches long enough to time (see MIN_TIMED_CENTISECONDS)
+        self.timed_nodes = 0
+        self.timed_centiseconds = 0
         self.unknown_commands = collections.Counter()
         self.refused_after_game = collections.Counter()
         self.endings = collections.Counter()
@@ -128,9 +133,12 @@ def check_debug_log(pairing, lines):
             thinking = (depth, total_nodes, cs)
         elif text.startswith("move ") or text == "resign":
             if thinking:
-                pairing.search_depths.append(thinking[0])
-                pairing.nodes += thinking[1]
-                pairing.centiseconds += thinking[2]
+                depth, nodes, cs = thinking
+                pairing.search_depths.append(depth)
+                pairing.search_centiseconds += cs
+                if cs >= MIN_TIMED_CENTISECONDS:
+                    pairing.timed_nodes += nodes
+                    pairing.timed_centiseconds += cs
             thinking = None
         elif text.startswith("Error (unknown command): "):
             pairing.unknown_commands[text.split(": ", 1)[1]] += 1
@@ -157,14 +165,15 @@ def check_pairing(directory, expected):
 
 def print_report(pairings):
     print(f"{'pairing':<12} {'games':>5} {'W':>3} {'D':>3} {'L':>3} {'score':>9} "
-          f"{'avg depth':>9} {'nodes/s':>9}")
+          f"{'avg depth':>9} {'avg s/move':>10} {'nodes/s':>9}")
     for p in pairings:
         score = p.wins + 0.5 * p.draws
-        depth = sum(p.search_depths) / len(p.search_depths) if p.search_depths else 0.0
-        # the thinking time is in centiseconds, so very short searches count as 0
-        nps = str(p.nodes * 100 // p.centiseconds) if p.centiseconds else "-"
+        searches = len(p.search_depths)
+        depth = sum(p.search_depths) / searches if searches else 0.0
+        seconds = p.search_centiseconds / 100 / searches if searches else 0.0
+        nps = str(p.timed_nodes * 100 // p.timed_centiseconds) if p.timed_centiseconds else "-"
         print(f"{p.name:<12} {p.games:>5} {p.wins:>3} {p.draws:>3} {p.losses:>3} "
-              f"{score:>5.1f}/{p.games:<3} {depth:>9.2f} {nps:>9}")
+              f"{score:>5.1f}/{p.games:<3} {depth:>9.2f} {seconds:>10.2f} {nps:>9}")
     for p in pairings:
         print(f"\n{p.name}:")
         print("  endings: " + ", ".join(f"{k} x{v}" for k, v in sorted(p.endings.items())))
