@@ -6,7 +6,8 @@
 // the main loop would. A line that starts with byte 0x01 instead arrives while the engine
 // thinks: it goes through the input channel, written just before the next "go" or
 // "usermove", and the search reads it at its poll points. Every engine turn is followed by
-// "?" lines in the channel, so each search stops at its first poll and an input runs fast.
+// "?" lines in the channel, so each search stops at its first poll and an input runs fast; a
+// line 0x01 0x04 instead closes the channel, so the search meets the end of its input.
 // After each line the engine's modes, the game's board and the move pool must hold designed
 // values, and every line the engine wrote must have one of its designed forms.
 #include <algorithm>
@@ -36,6 +37,8 @@ constexpr int  LINES_MAX         = 96;  // top-level lines per input
 constexpr int  TURNS_MAX         = 8;   // "go" and "usermove" lines per input
 constexpr int  MOVE_NOW_PER_TURN = 8;   // "?" lines written for each search that may start
 constexpr char THINKING_MARK     = '\x01';
+// A line read while thinking that is only this byte ends the input there instead.
+constexpr const char* END_OF_INPUT_LINE = "\x04";
 
 // clang-format off
 constexpr const char* HANDSHAKE[] = {"xboard", "protover 2", "accepted usermove",
@@ -292,23 +295,34 @@ int dispatch(const std::string& text, std::string* output) {
 
 // Writes the lines meant for the coming search and enough "?" lines to stop it, and any
 // search a deferred line may start after it.
-void feed_search(const Channel& ch, std::vector<std::string>* thinking) {
+void feed_search(Channel* ch, std::vector<std::string>* thinking) {
+    if (ch->write_fd < 0)
+        return;  // the input has ended
     int         searches = 1;
+    bool        ending   = false;
     std::string text;
     for (const std::string& line : *thinking) {
+        if (line == END_OF_INPUT_LINE) {
+            ending = true;
+            break;
+        }
         if (starts_turn(line))
             ++searches;
         text += line;
         text += '\n';
     }
     thinking->clear();
-    for (int i = 0; i < searches * MOVE_NOW_PER_TURN; ++i)
+    for (int i = 0; i < searches * MOVE_NOW_PER_TURN && !ending; ++i)
         text += "?\n";
-    write_text(ch, text);
-    wait_pipe_drained(ch.read_fd);
+    write_text(*ch, text);
+    if (ending) {
+        close(ch->write_fd);  // the search meets the end of its input
+        ch->write_fd = -1;
+    }
+    wait_pipe_drained(ch->read_fd);
 }
 
-void run_lines(const Channel& ch, Referee* ref, const std::uint8_t* data, std::size_t size) {
+void run_lines(Channel* ch, Referee* ref, const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> thinking;
     int                      lines = 0;
     int                      turns = 0;
@@ -352,7 +366,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int fds[2];
     if (pipe(fds) != 0)
         fuzz_fail("cannot open a pipe");
-    const Channel ch{fds[0], fds[1]};
+    Channel ch{fds[0], fds[1]};
     input_channel_use_fd(ch.read_fd);
     char* none = nullptr;
     if (input_poll_line(&none, 0) != -1)  // starts the reader thread on the empty pipe
@@ -368,7 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* const* l = preamble.lines; *l != nullptr && !ended; ++l) {
         if (starts_turn(*l)) {
             std::vector<std::string> no_lines;
-            feed_search(ch, &no_lines);
+            feed_search(&ch, &no_lines);
         }
         referee_before(&ref);
         ended = dispatch(*l, &output) == DISPATCH_END;
@@ -376,9 +390,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (ended)
         fuzz_fail("a preamble ended the engine");
-    run_lines(ch, &ref, data + 1, size - 1);
+    run_lines(&ch, &ref, data + 1, size - 1);
 
-    close(ch.write_fd);
+    if (ch.write_fd >= 0)
+        close(ch.write_fd);
     input_channel_use_fd(PLATFORM_STDIN_FD);  // waits for the pipe's reader to end
     close(ch.read_fd);
     return 0;
