@@ -93,14 +93,19 @@ void write_text(const Channel& ch, const std::string& text) {
     }
 }
 
-// The lower-cased command word of a line, as the dispatcher will see it.
+// The lower-cased command word of a line, as the dispatcher cuts it: after the leading
+// blanks, up to the first blank when the line holds a space, else the whole line; at most
+// DISPATCH_WORD_MAX characters.
 std::string command_word(const std::string& line) {
-    std::size_t start = 0;
-    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
-        ++start;
-    std::string word;
-    for (std::size_t i = start; i < line.size() && line[i] != ' ' && line[i] != '\t'; ++i)
-        word += static_cast<char>(line[i] >= 'A' && line[i] <= 'Z' ? line[i] - 'A' + 'a' : line[i]);
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return "";
+    const std::string rest = line.substr(start);
+    std::string       word = rest.substr(0, DISPATCH_WORD_MAX);
+    if (rest.find(' ') != std::string::npos)
+        word = word.substr(0, word.find_first_of(" \t"));
+    for (char& c : word)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return word;
 }
 
@@ -109,8 +114,7 @@ bool starts_turn(const std::string& line) {
     return word == "go" || word == "usermove";
 }
 
-void check_state(int result, const char* line) {
-    (void)line;
+void check_state(int result) {
     if (result != DISPATCH_GO_ON && result != DISPATCH_END)
         fuzz_fail("the main loop saw a result other than 0 and -1");
     if (protocol_state < 0 || protocol_state > 2 || game_mode < GAME_MODE_NONE ||
@@ -195,12 +199,10 @@ std::string check_output() {
     return text;
 }
 
-// Follows the game from outside: while its position has come from moves alone (no edit mode
-// since the last new game, and no line read during a search that could start a game or edit
-// one), every "go" or "usermove" must have moved the game on by legal moves only, the last
-// of them the one the engine sent.
+// Follows the game from outside: every "go" or "usermove" must move the game on by legal
+// moves only, the last of them the one the engine sent, unless a line read while thinking
+// could have started a new game or edited one in between.
 struct Referee {
-    bool  trusted  = true;   // the game's position is the start array plus moves
     bool  poisoned = false;  // a line read while thinking may have changed the game unseen
     Board before{};
     int   side_before    = 0;
@@ -262,21 +264,15 @@ std::string engine_move(const std::string& output) {
     return output.substr(at + 5, end - at - 5);
 }
 
-void referee_after(Referee* ref, const std::string& line, const std::string& output) {
+void referee_after(const Referee& ref, const std::string& line, const std::string& output) {
     const std::string word = command_word(line);
-    if (word == "new" || word == "variant") {
-        ref->trusted = true;
+    if (ref.poisoned || (word != "go" && word != "usermove"))
         return;
-    }
-    if (word == "edit")
-        ref->trusted = false;
-    if (!ref->trusted || ref->poisoned || (word != "go" && word != "usermove"))
-        return;
-    const int plies = history_size() - ref->history_before;
+    const int plies = history_size() - ref.history_before;
     if (plies < 1 || plies > 2)
         return;  // no move made, or a new game begun after the engine found no move
     const std::string sent = engine_move(output);
-    if (!reaches(ref->before, ref->side_before, plies, game_board,
+    if (!reaches(ref.before, ref.side_before, plies, game_board,
                  sent.empty() ? nullptr : sent.c_str()))
         fuzz_fail("the game moved on by something else than legal moves and the move sent");
 }
@@ -288,7 +284,7 @@ int dispatch(const std::string& text, std::string* output) {
     str_copy_bounded(line, text.c_str(), INPUT_LINE_MAX);
     str_trim_right(line);
     const int result = dispatch_command(line, 0);
-    check_state(result, text.c_str());
+    check_state(result);
     *output = check_output();
     return result;
 }
@@ -350,7 +346,7 @@ void run_lines(Channel* ch, Referee* ref, const std::uint8_t* data, std::size_t 
         std::string output;
         if (dispatch(line, &output) == DISPATCH_END)
             return;  // the engine ends
-        referee_after(ref, line, output);
+        referee_after(*ref, line, output);
     }
 }
 
@@ -386,7 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         referee_before(&ref);
         ended = dispatch(*l, &output) == DISPATCH_END;
-        referee_after(&ref, *l, output);
+        referee_after(ref, *l, output);
     }
     if (ended)
         fuzz_fail("a preamble ended the engine");
