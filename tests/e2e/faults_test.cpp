@@ -4,6 +4,7 @@
 // when its input ends, never crash or hang, answer every line in order, and keep its game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -143,21 +144,22 @@ TEST(EngineFaults, EndOfInputAfterEveryIterationOfADeepSearch) {
 // A front end that stops reading: every write of the engine fails from then on, even its
 // start-up texts. It plays on (its log shows it) and ends with status 0 when its input ends.
 TEST(EngineFaults, OutputClosedByTheFrontEnd) {
+    const std::string MOVE_MADE = "MOVE: (AI calculated) ";
     struct ClosedCase {
         const char* what;
         bool        long_search;  // closed while the engine thinks deeply, else before start-up
         Lines       then;         // sent afterwards
-        const char* logged;       // this log entry shows the engine went on
+        int         moves_made;   // MOVE_MADE entries in the log once the engine is through
         bool        quit;
     };
     // clang-format off
     const ClosedCase cases[] = {
         {"before the start-up texts", false,
-         joined({"xboard", "protover 2", "accepted usermove", "accepted colors", "new",
-                 "usermove e2e4"}, numbered("ping", 2000)),
-         "stdout: pong 1999", false},
-        {"while thinking", true, {"?", "ping 9"}, "stdout: pong 9", false},
-        {"while thinking, then quit", true, {"ping 9", "quit"}, "stdout: pong 9", true},
+         joined(joined({"xboard", "protover 2", "accepted usermove", "accepted colors", "new"},
+                       numbered("ping", 2000)), {"usermove e2e4"}), 1, false},
+        // Two searches only counted before the deep one; "?" makes it play, "quit" abandons it.
+        {"while thinking", true, {"ping 9", "?"}, 3, false},
+        {"while thinking, then quit", true, {"ping 9", "quit"}, 2, true},
     };
     // clang-format on
     for (const ClosedCase& c : cases) {
@@ -172,14 +174,24 @@ TEST(EngineFaults, OutputClosedByTheFrontEnd) {
             engine.close_output();
         }
         ASSERT_TRUE(engine.send_all(c.then));
-        ASSERT_TRUE(engine.wait_log_line(c.logged)) << "the engine stopped";
-        EXPECT_TRUE(engine.wait_log_line("MOVE: (AI calculated) "));
-        if (!c.quit)
+        if (c.quit) {
+            ASSERT_TRUE(engine.wait_log_line("Termination request at: ")) << "the engine stopped";
+        } else {
+            ASSERT_TRUE(engine.wait_log_line(MOVE_MADE, c.moves_made)) << "the engine stopped";
             engine.close_input();
+        }
         int status = -1;
         ASSERT_TRUE(engine.wait_exit(&status)) << "the engine does not end";
         EXPECT_EQ(status, 0);
         expect_log_ends_cleanly(engine, c.quit);
+        const Lines log = engine.log_lines();
+        EXPECT_EQ(
+            std::count_if(log.begin(), log.end(),
+                          [&](const std::string& line) { return line.rfind(MOVE_MADE, 0) == 0; }),
+            c.moves_made);
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            "stdout: pong " + std::string(c.long_search ? "9" : "1999")),
+                  log.end());
     }
 }
 
@@ -294,7 +306,7 @@ const BurstMaker THINKING_BURST[] = {
     },
 };
 
-// count lines drawn from makers with a fixed seed, and every reply they must draw.
+// count lines drawn from makers with a fixed seed, a last ping, and every reply they must draw.
 template <std::size_t N>
 void make_burst(const BurstMaker (&makers)[N], int count, Lines* lines, Lines* replies) {
     std::mt19937 random(20261216);
@@ -303,6 +315,9 @@ void make_burst(const BurstMaker (&makers)[N], int count, Lines* lines, Lines* r
         lines->push_back(b.line);
         replies->insert(replies->end(), b.replies.begin(), b.replies.end());
     }
+    // Comment lines wait in the output buffer for the next protocol line to flush them.
+    lines->push_back("ping end");
+    replies->push_back("pong end");
 }
 
 // Reads the burst's replies, thinking lines left out: all of them, in order, none lost.

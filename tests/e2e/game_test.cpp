@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "rules/board.h"
-#include "rules/move.h"
-#include "rules/movegen.h"
-#include "search/movepool.h"
 #include "support/engine_process.h"
-#include "support/rules_env.h"
 #include "tools/fen.h"
+#include "tools/game_mirror.h"
 
 namespace {
 
@@ -25,15 +22,9 @@ const std::string WHITE_MATES = "1-0 {White mates}";
 const std::string BLACK_MATES = "0-1 {Black mates}";
 const std::string STALEMATE   = "1/2-1/2 {Stalemate}";
 
-// The test's own copy of the game.
-struct Mirror {
-    Board board{};
-    int   side    = SIDE_WHITE;
-    int   variant = VARIANT_NORMAL;
-};
-
-Mirror mirror_from_fen(const char* fen, int variant) {
-    Mirror m;
+// The test's own copy of the game starts from a FEN.
+GameMirror mirror_from_fen(const char* fen, int variant) {
+    GameMirror m;
     m.variant = variant;
     char error[FEN_ERROR_MAX];
     EXPECT_EQ(fen_read(fen, variant, &m.board, &m.side, error), 0) << fen << ": " << error;
@@ -42,9 +33,9 @@ Mirror mirror_from_fen(const char* fen, int variant) {
 
 // The same position as edit mode leaves it: "#" clears the castling bytes (castling not
 // lost) and the en-passant marker, the pieces are placed one by one.
-Mirror mirror_edited(const char* fen, int variant) {
-    Mirror m = mirror_from_fen(fen, variant);
-    Board  edited{};
+GameMirror mirror_edited(const char* fen, int variant) {
+    GameMirror m = mirror_from_fen(fen, variant);
+    Board      edited{};
     for (int x = 0; x < 8; ++x) {
         for (int y = 0; y < 8; ++y)
             edited.squares[x][y] = m.board.squares[x][y];
@@ -54,7 +45,7 @@ Mirror mirror_edited(const char* fen, int variant) {
 }
 
 // Edit-mode commands that set up the mirror's position; White must be the side to move.
-Lines edit_commands(const Mirror& m) {
+Lines edit_commands(const GameMirror& m) {
     static const char LETTERS[] = " qkr b n p";  // by kind: the royal piece is k, kind 7 is n
     Lines             white     = {"edit", "#"};
     Lines             black     = {"c"};
@@ -73,34 +64,6 @@ Lines edit_commands(const Mirror& m) {
     return white;
 }
 
-Lines mirror_moves(const Mirror& m) {
-    game_variant = m.variant;
-    Board work{};
-    movegen_legal(&work, &m.board, m.side);
-    Lines texts = test_move_texts(work);
-    movepool_free_list(&work);
-    return texts;
-}
-
-// Plays a move text for the side to move: true when it was legal.
-bool mirror_play(Mirror* m, const std::string& text) {
-    game_variant = m->variant;
-    int fx, fy, tx, ty, promotion;
-    if (move_parse(text.c_str(), m->side, &fx, &fy, &tx, &ty, &promotion) != 0)
-        return false;
-    const int check = move_check_user(&m->board, m->side, fx, fy, tx, ty, promotion);
-    if (check != MOVE_LEGAL && check != MOVE_LEGAL_DOUBLE_STEP)
-        return false;
-    board_make_move(&m->board, fx, fy, tx, ty, promotion, check == MOVE_LEGAL_DOUBLE_STEP ? 1 : 0);
-    m->side = board_other_side(static_cast<Side>(m->side));
-    return true;
-}
-
-bool mirror_in_check(const Mirror& m) {
-    game_variant = m.variant;
-    return board_in_check(&m.board, m.side) == 0;
-}
-
 struct GameRecord {
     Lines       moves;   // both sides, in order
     std::string result;  // the result line, "resign", or empty when the ply limit came first
@@ -111,7 +74,7 @@ struct GameRecord {
 // moves of its chooser until the game ends or max_plies half-moves have been played. The
 // winner named after a mate is the side opposite the engine.
 template <typename Chooser>
-GameRecord play_game(EngineProcess* engine, Mirror* m, int max_plies, Chooser choose) {
+GameRecord play_game(EngineProcess* engine, GameMirror* m, int max_plies, Chooser choose) {
     GameRecord  game;
     const int   engine_side = m->side;
     const auto  mate_line   = engine_side == SIDE_WHITE ? WHITE_MATES : BLACK_MATES;
@@ -131,7 +94,7 @@ GameRecord play_game(EngineProcess* engine, Mirror* m, int max_plies, Chooser ch
             return game;
         }
         const std::string move = line.substr(5);
-        if (!mirror_play(m, move)) {
+        if (mirror_play(m, move) != 0) {
             ADD_FAILURE() << "illegal engine move " << move << "\n" << engine->transcript();
             return game;
         }
@@ -140,11 +103,11 @@ GameRecord play_game(EngineProcess* engine, Mirror* m, int max_plies, Chooser ch
         Lines replies = mirror_moves(*m);
         if (replies.empty()) {
             EXPECT_TRUE(engine->read_reply(&game.result)) << engine->transcript();
-            EXPECT_EQ(game.result, mirror_in_check(*m) ? mate_line : STALEMATE);
+            EXPECT_EQ(game.result, mirror_in_check(*m) == 0 ? mate_line : STALEMATE);
             return game;
         }
         const std::string answer = choose(replies);
-        EXPECT_TRUE(mirror_play(m, answer));
+        EXPECT_EQ(mirror_play(m, answer), 0);
         game.moves.push_back(answer);
         if (!engine->send("usermove " + answer)) {
             ADD_FAILURE() << "engine gone\n" << engine->transcript();
@@ -152,7 +115,7 @@ GameRecord play_game(EngineProcess* engine, Mirror* m, int max_plies, Chooser ch
         }
         if (mirror_moves(*m).empty()) {
             EXPECT_TRUE(engine->read_reply(&game.result));
-            EXPECT_EQ(game.result, mirror_in_check(*m) ? user_mates : STALEMATE);
+            EXPECT_EQ(game.result, mirror_in_check(*m) == 0 ? user_mates : STALEMATE);
             return game;
         }
     }
@@ -169,7 +132,7 @@ bool log_has_line(const EngineProcess& engine, const std::string& wanted) {
 }
 
 // Starts a game with the engine playing White from an edited position: "go" is sent.
-bool start_from_edit(EngineProcess* engine, const Mirror& m) {
+bool start_from_edit(EngineProcess* engine, const GameMirror& m) {
     if (!engine->start() || !engine->new_game())
         return false;
     if (m.variant == VARIANT_KNIGHTMATE && !engine->send("variant knightmate"))
@@ -179,7 +142,7 @@ bool start_from_edit(EngineProcess* engine, const Mirror& m) {
 
 TEST(EngineGame, NormalChessFromAPositionWithMateInTwo) {
     // White: queen b6, king f3; Black: king h5. Every defence is mated on the next move.
-    Mirror        m = mirror_edited("8/8/1Q6/7k/8/5K2/8/8 w - - 0 1", VARIANT_NORMAL);
+    GameMirror    m = mirror_edited("8/8/1Q6/7k/8/5K2/8/8 w - - 0 1", VARIANT_NORMAL);
     EngineProcess engine;
     ASSERT_TRUE(start_from_edit(&engine, m));
     const GameRecord game = play_game(&engine, &m, 10, first_move);
@@ -197,7 +160,7 @@ TEST(EngineGame, NormalChessFromAPositionWithMateInTwo) {
 TEST(EngineGame, KnightmateFromAPositionWithMateInTwo) {
     // White: royal piece b6 (jumps like a knight), king-stepping piece c2, queen h8;
     // Black: royal piece e5, pawn f6.
-    Mirror        m = mirror_edited("7Q/8/1K3p2/4k3/8/8/2M5/8 w - - 0 1", VARIANT_KNIGHTMATE);
+    GameMirror    m = mirror_edited("7Q/8/1K3p2/4k3/8/8/2M5/8 w - - 0 1", VARIANT_KNIGHTMATE);
     EngineProcess engine;
     ASSERT_TRUE(start_from_edit(&engine, m));
     const GameRecord game = play_game(&engine, &m, 10, first_move);
@@ -219,7 +182,7 @@ TEST(EngineGame, LongerGamesInBothVariantsStayConsistent) {
                           {FEN_KNIGHTMATE_START, VARIANT_KNIGHTMATE, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
-        Mirror        m = mirror_from_fen(c.fen, c.variant);
+        GameMirror    m = mirror_from_fen(c.fen, c.variant);
         EngineProcess engine;
         ASSERT_TRUE(engine.start());
         ASSERT_TRUE(engine.new_game());
@@ -276,8 +239,8 @@ TEST(EngineGame, MateStalemateAndResignation) {
     // clang-format on
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const Mirror  m = mirror_edited(c.fen, VARIANT_NORMAL);
-        EngineProcess engine;
+        const GameMirror m = mirror_edited(c.fen, VARIANT_NORMAL);
+        EngineProcess    engine;
         ASSERT_TRUE(engine.start());
         ASSERT_TRUE(engine.new_game());
         ASSERT_TRUE(engine.send_all(edit_commands(m)));
@@ -285,11 +248,11 @@ TEST(EngineGame, MateStalemateAndResignation) {
         // A ping is answered at once even while the engine thinks, so the expected replies
         // are read first and the ping only shows that nothing else follows.
         Lines       replies;
-        Mirror      after = m;
+        GameMirror  after = m;
         std::string line;
         while (replies.size() < c.output.size() && engine.read_reply(&line)) {
             if (line.rfind("move ", 0) == 0) {
-                EXPECT_TRUE(mirror_play(&after, line.substr(5))) << line;
+                EXPECT_EQ(mirror_play(&after, line.substr(5)), 0) << line;
                 line = "move";
             }
             replies.push_back(line);
@@ -308,27 +271,27 @@ TEST(EngineGame, MateStalemateAndResignation) {
 }
 
 TEST(EngineGame, AfterTheEngineFoundNoMoveANewNormalGameRuns) {
-    const Mirror  m = mirror_edited(KINGLESS_BLOCKED, VARIANT_NORMAL);
-    EngineProcess engine;
+    const GameMirror m = mirror_edited(KINGLESS_BLOCKED, VARIANT_NORMAL);
+    EngineProcess    engine;
     ASSERT_TRUE(engine.start());
     ASSERT_TRUE(engine.new_game());
     ASSERT_TRUE(engine.send_all(edit_commands(m)));
     ASSERT_TRUE(engine.send_all({"go", "usermove e2e4"}));
     std::string line;
     ASSERT_TRUE(engine.read_reply(&line));
-    Mirror start = mirror_from_fen(FEN_START, VARIANT_NORMAL);
-    ASSERT_TRUE(mirror_play(&start, "e2e4"));
+    GameMirror start = mirror_from_fen(FEN_START, VARIANT_NORMAL);
+    ASSERT_EQ(mirror_play(&start, "e2e4"), 0);
     ASSERT_EQ(line.rfind("move ", 0), 0u) << engine.transcript();
-    EXPECT_TRUE(mirror_play(&start, line.substr(5))) << line;
+    EXPECT_EQ(mirror_play(&start, line.substr(5)), 0) << line;
 }
 
 TEST(EngineGame, GoInForceModePlaysTheSideToMoveThenLeavesForceMode) {
-    Mirror        m = mirror_from_fen(FEN_START, VARIANT_NORMAL);
+    GameMirror    m = mirror_from_fen(FEN_START, VARIANT_NORMAL);
     EngineProcess engine;
     ASSERT_TRUE(engine.start());
     ASSERT_TRUE(engine.new_game());
     ASSERT_TRUE(engine.send_all({"force", "usermove e2e4", "go"}));
-    ASSERT_TRUE(mirror_play(&m, "e2e4"));
+    ASSERT_EQ(mirror_play(&m, "e2e4"), 0);
     // The engine now plays Black and answers each of White's moves.
     const GameRecord game = play_game(&engine, &m, 4, first_move);
     EXPECT_EQ(game.moves.size(), 4u) << engine.transcript();
@@ -358,8 +321,8 @@ TEST(EngineGame, PostShowsOneThinkingLinePerIteration) {
     ASSERT_TRUE(engine.read_until_prefix("move ", &move, &before));
     // The first search of a game: depths 2 to 5, then the pool comment, then the move.
     ASSERT_EQ(before.size(), 5u) << engine.transcript();
-    Mirror m = mirror_from_fen(FEN_START, VARIANT_NORMAL);
-    ASSERT_TRUE(mirror_play(&m, "e2e4"));
+    GameMirror m = mirror_from_fen(FEN_START, VARIANT_NORMAL);
+    ASSERT_EQ(mirror_play(&m, "e2e4"), 0);
     int last_time = 0;
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(before[i]);
@@ -372,11 +335,11 @@ TEST(EngineGame, PostShowsOneThinkingLinePerIteration) {
         EXPECT_GT(nodes, 0);
         EXPECT_LE(pv.size(), 49u);
         // The line begins with a root move of the engine's side, then the expected reply.
-        Mirror line_start = m;
-        EXPECT_TRUE(mirror_play(&line_start, pv.substr(0, 4)));
+        GameMirror line_start = m;
+        EXPECT_EQ(mirror_play(&line_start, pv.substr(0, 4)), 0);
     }
     EXPECT_EQ(before[4].rfind("# Move pool peak: ", 0), 0u);
-    EXPECT_TRUE(mirror_play(&m, move.substr(5)));
+    EXPECT_EQ(mirror_play(&m, move.substr(5)), 0);
 
     // Under "nopost" only the pool comment comes before the move.
     ASSERT_TRUE(engine.send_all({"nopost", "usermove " + mirror_moves(m).front()}));

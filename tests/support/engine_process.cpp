@@ -173,11 +173,12 @@ void EngineProcess::close_output() {
     engine_pipe_close_output(&pipe_);
 }
 
-bool EngineProcess::wait_log_line(const std::string& prefix, int timeout_ms) const {
+bool EngineProcess::wait_log_line(const std::string& prefix, int count, int timeout_ms) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
+        int found = 0;
         for (const std::string& line : log_lines()) {
-            if (line.rfind(prefix, 0) == 0)
+            if (line.rfind(prefix, 0) == 0 && ++found == count)
                 return true;
         }
         if (std::chrono::steady_clock::now() >= deadline)

@@ -70,8 +70,10 @@ class EngineProcess {
     // Closes the reading end of the engine's standard output, as a front end that stopped
     // listening: every later write of the engine fails.
     void close_output();
-    // Waits until the log holds a line that begins with prefix: false when none comes in time.
-    bool wait_log_line(const std::string& prefix, int timeout_ms = ENGINE_REPLY_MS) const;
+    // Waits until the log holds count lines that begin with prefix: false when they do not
+    // come in time.
+    bool wait_log_line(const std::string& prefix, int count = 1,
+                       int timeout_ms = ENGINE_REPLY_MS) const;
     // Waits for the engine to end: true with its exit status (minus a killing signal).
     bool wait_exit(int* status, int timeout_ms = ENGINE_REPLY_MS);
 
