@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
 #include "tools/bench.h"
 #include "tools/bench_args.h"
 #include "tools/engine_pipe.h"
@@ -24,7 +23,6 @@ constexpr int REPLY_MS              = 10000;  // an engine silent for this long 
 constexpr int DEFAULT_IDLE_COUNT    = 1000;
 constexpr int DEFAULT_THINK_COUNT   = 200;
 constexpr int THINK_PING_SPACING_MS = 2;
-constexpr int EXE_PATH_MAX          = 4096;
 
 struct PingArgs {
     std::string engine;  // empty: the quorvanel beside this program
@@ -62,16 +60,6 @@ bool parse_args(int argc, char** argv, PingArgs* args, const char** error) {
         }
     }
     return true;
-}
-
-// The engine program in the folder of this one.
-std::string engine_beside_bench() {
-    char path[EXE_PATH_MAX];
-    if (platform_exe_path(path, sizeof path) == 0)
-        return "quorvanel";
-    std::string       dir(path);
-    const std::size_t slash = dir.find_last_of('/');
-    return slash == std::string::npos ? "quorvanel" : dir.substr(0, slash + 1) + "quorvanel";
 }
 
 bool send(EnginePipe* engine, const std::string& text) {
@@ -167,7 +155,7 @@ int bench_ping_main(int argc, char** argv) {
     if (!parse_args(argc, argv, &args, &error))
         return usage_error(error);
     if (args.engine.empty())
-        args.engine = engine_beside_bench();
+        args.engine = bench_engine_beside();
 
     EnginePipe engine;
     if (engine_pipe_start(&engine, args.engine, {"-s"}, "", "") != 0)
