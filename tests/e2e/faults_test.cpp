@@ -134,10 +134,7 @@ TEST(EngineFaults, EndOfInputAfterEveryIterationOfADeepSearch) {
         Lines out;
         ASSERT_TRUE(engine.read_to_end(&out)) << engine.transcript();
         EXPECT_EQ(has_move_line(out), depth == DEEPEST_SCHEDULED) << engine.transcript();
-        int status = -1;
-        ASSERT_TRUE(engine.wait_exit(&status)) << "the engine does not end";
-        EXPECT_EQ(status, 0);
-        expect_log_ends_cleanly(engine, false);
+        expect_clean_exit(&engine, false);
     }
 }
 
@@ -180,10 +177,7 @@ TEST(EngineFaults, OutputClosedByTheFrontEnd) {
             ASSERT_TRUE(engine.wait_log_line(MOVE_MADE, c.moves_made)) << "the engine stopped";
             engine.close_input();
         }
-        int status = -1;
-        ASSERT_TRUE(engine.wait_exit(&status)) << "the engine does not end";
-        EXPECT_EQ(status, 0);
-        expect_log_ends_cleanly(engine, c.quit);
+        expect_clean_exit(&engine, c.quit);
         const Lines log = engine.log_lines();
         EXPECT_EQ(
             std::count_if(log.begin(), log.end(),
@@ -458,10 +452,7 @@ TEST(EngineFaults, CommandsAtRandomMomentsOfASearch) {
     ASSERT_TRUE(engine.send("quit"));
     Lines out;
     ASSERT_TRUE(engine.read_to_end(&out)) << engine.transcript();
-    int status = -1;
-    ASSERT_TRUE(engine.wait_exit(&status));
-    EXPECT_EQ(status, 0);
-    expect_log_ends_cleanly(engine, true);
+    expect_clean_exit(&engine, true);
 }
 
 // Bad input in a mode, then a probe: a move that is legal only if the game is unchanged.

@@ -8,6 +8,7 @@
 
 #include "protocol/dispatch.h"
 #include "support/engine_process.h"
+#include "support/engine_replies.h"
 #include "support/protocol_lines.h"
 
 namespace {
@@ -33,16 +34,6 @@ Lines after_features(const Lines& out) {
             return Lines(out.begin() + static_cast<long>(i) + 1, out.end());
     }
     return out;
-}
-
-// The log ends with the shutdown line, behind the termination line when "quit" was read.
-void expect_log_ends_cleanly(const EngineProcess& engine, bool quit) {
-    const Lines log = engine.log_lines();
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log.back().rfind("Engine Shutdown on ", 0), 0u) << log.back();
-    if (quit) {
-        EXPECT_EQ(log[log.size() - 2].rfind("Termination request at: ", 0), 0u);
-    }
 }
 
 TEST(EngineHandshake, ProtoverAnnouncesTheFiveFeatureLines) {
@@ -127,10 +118,7 @@ TEST(EngineHandshake, RefusedFrontEndsEndTheEngine) {
         Lines out;
         ASSERT_TRUE(engine.read_to_end(&out)) << engine.transcript();
         EXPECT_EQ(after_features(out), c.output);
-        int status = -1;
-        ASSERT_TRUE(engine.wait_exit(&status));
-        EXPECT_EQ(status, 0);
-        expect_log_ends_cleanly(engine, c.input.back() == "quit");
+        expect_clean_exit(&engine, c.input.back() == "quit");
     }
 }
 
@@ -175,10 +163,7 @@ TEST(EngineHandshake, RepliesWhileTheEngineGoesOn) {
         Lines expected = c.output;
         expected.push_back(STDIN_LOST);
         EXPECT_EQ(after_features(out), expected);
-        int status = -1;
-        ASSERT_TRUE(engine.wait_exit(&status));
-        EXPECT_EQ(status, 0);
-        expect_log_ends_cleanly(engine, false);
+        expect_clean_exit(&engine, false);
     }
 }
 

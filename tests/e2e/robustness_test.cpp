@@ -111,10 +111,7 @@ TEST(EngineRobustness, QuitOrEndOfInputWhileThinkingEndsWithoutAMove) {
         Lines out;
         ASSERT_TRUE(engine.read_to_end(&out)) << engine.transcript();
         EXPECT_FALSE(has_move_line(out)) << engine.transcript();
-        int status = -1;
-        ASSERT_TRUE(engine.wait_exit(&status));
-        EXPECT_EQ(status, 0);
-        expect_log_ends_cleanly(engine, quit);
+        expect_clean_exit(&engine, quit);
     }
 }
 
@@ -128,10 +125,7 @@ TEST(EngineRobustness, QuitBehindMoveNowIsNeverLost) {
     ASSERT_TRUE(engine.send_all({"?", "quit"}));
     Lines out;
     ASSERT_TRUE(engine.read_to_end(&out)) << engine.transcript();
-    int status = -1;
-    ASSERT_TRUE(engine.wait_exit(&status));
-    EXPECT_EQ(status, 0);
-    expect_log_ends_cleanly(engine, true);
+    expect_clean_exit(&engine, true);
 }
 
 TEST(EngineRobustness, ALastLineWithoutLineEndIsNeverRead) {
@@ -143,10 +137,7 @@ TEST(EngineRobustness, ALastLineWithoutLineEndIsNeverRead) {
     Lines out;
     ASSERT_TRUE(engine.read_to_end(&out)) << engine.transcript();
     EXPECT_EQ(out, (Lines{"pong 1", "Error: stdin lost"}));
-    int status = -1;
-    ASSERT_TRUE(engine.wait_exit(&status));
-    EXPECT_EQ(status, 0);
-    expect_log_ends_cleanly(engine, false);
+    expect_clean_exit(&engine, false);
 }
 
 // Input no front end should send, each case in a fresh engine that plays Black in a new game;

@@ -87,6 +87,13 @@ void expect_log_ends_cleanly(const EngineProcess& engine, bool quit) {
         << log[log.size() - 2];
 }
 
+void expect_clean_exit(EngineProcess* engine, bool quit) {
+    int status = -1;
+    ASSERT_TRUE(engine->wait_exit(&status)) << "the engine does not end";
+    EXPECT_EQ(status, 0);
+    expect_log_ends_cleanly(*engine, quit);
+}
+
 std::vector<BadMove> unreadable_moves() {
     const std::string long_text(100000, 'a');
     const std::string ambiguous = "Error (ambiguous move): ";

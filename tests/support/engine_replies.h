@@ -34,6 +34,8 @@ bool start_long_search(EngineProcess* engine, bool by_user_move = false);
 
 // The log's last line is the shutdown line, behind the termination line after "quit".
 void expect_log_ends_cleanly(const EngineProcess& engine, bool quit);
+// The engine ends by itself with status 0 and its log ends cleanly.
+void expect_clean_exit(EngineProcess* engine, bool quit);
 
 // A move text that cannot be read or is not legal for White in the start position, and the
 // answer to it as a "usermove" argument.
