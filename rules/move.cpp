@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "frontend/str.h"
 #include "rules/board.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
@@ -13,13 +14,6 @@ char move_text_buf[6];  // "O-O-O" and its terminator
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_nocase(const char* text, const char* word) {
-    for (; *word != '\0'; ++text, ++word)
-        if (lower(*text) != lower(*word))
-            return false;
-    return *text == '\0';
 }
 
 bool in_range(int v) {
@@ -76,8 +70,8 @@ int move_letter_kind(char letter) {
 }
 
 int move_parse(const char* text, int side, int* fx, int* fy, int* tx, int* ty, int* promotion) {
-    const bool short_castle = equals_nocase(text, "O-O");
-    if (short_castle || equals_nocase(text, "O-O-O")) {
+    const bool short_castle = str_equals_nocase(text, "O-O") == 0;
+    if (short_castle || str_equals_nocase(text, "O-O-O") == 0) {
         const int row = side == SIDE_WHITE ? 7 : 0;
         *fx           = 4;
         *fy           = row;

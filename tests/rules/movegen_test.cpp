@@ -1,4 +1,4 @@
-// Move generation: the designed list order, castling, en passant, promotions, Knightmate.
+// Move generation: the generator's list order, castling, en passant, promotions, Knightmate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
