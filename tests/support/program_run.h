@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-// A whole run later than this fails the test: it catches a hang, it judges no speed.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr int PROGRAM_RUN_MS = 240000;
-#else
-inline constexpr int PROGRAM_RUN_MS = 120000;
-#endif
+// A whole run later than this fails the test: it catches a hang, it judges no speed (a search
+// bench in the sanitizer build on a loaded machine takes minutes). It ends before ctest's own
+// limit of 300 s, so the failure says what hung.
+inline constexpr int PROGRAM_RUN_MS = 280000;
 
 struct ProgramOptions {
     std::string dir          = "";     // the working folder; empty: the test's own
