@@ -102,27 +102,35 @@ int engine_pipe_start(EnginePipe* pipe, const std::string& program,
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    const char* err_path = stderr_path.empty() ? nullptr : stderr_path.c_str();
-    const int   uid      = pipe->run_as_uid;
+    const char* err_path     = stderr_path.empty() ? nullptr : stderr_path.c_str();
+    const int   uid          = pipe->run_as_uid;
+    const bool  merge_stderr = pipe->merge_stderr;
+    const bool  input_closed = pipe->input_closed;
 
     const pid_t pid = fork();
     if (pid == 0) {
         // The engine starts as from any front end, with the broken-pipe signal not ignored.
         std::signal(SIGPIPE, SIG_DFL);
-        dup2(in_fds[0], 0);
         dup2(out_fds[1], 1);
-        if (err_path != nullptr) {
+        if (merge_stderr) {
+            dup2(out_fds[1], 2);
+        } else if (err_path != nullptr) {
             const int err = open(err_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err >= 0)
                 dup2(err, 2);
         }
+        // Last, so that no file opened above can take the place of a closed input.
+        if (input_closed)
+            close(0);
+        else
+            dup2(in_fds[0], 0);
         if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
                          setuid(static_cast<uid_t>(uid)) != 0)) {
             _exit(125);
         }
         if (!dir.empty() && chdir(dir.c_str()) != 0)
             _exit(126);
-        execv(program.c_str(), argv.data());
+        execvp(program.c_str(), argv.data());
         _exit(127);
     }
     close(in_fds[0]);
@@ -132,7 +140,12 @@ int engine_pipe_start(EnginePipe* pipe, const std::string& program,
         close(out_fds[0]);
         return -1;
     }
-    fcntl(in_fds[1], F_SETFL, fcntl(in_fds[1], F_GETFL) | O_NONBLOCK);
+    if (input_closed) {
+        close(in_fds[1]);
+        in_fds[1] = -1;
+    } else {
+        fcntl(in_fds[1], F_SETFL, fcntl(in_fds[1], F_GETFL) | O_NONBLOCK);
+    }
     pipe->pid          = pid;
     pipe->to_engine    = in_fds[1];
     pipe->from_engine  = out_fds[0];
@@ -172,6 +185,18 @@ int engine_pipe_read_line(EnginePipe* pipe, std::string* line, int timeout_ms) {
         read_available(pipe);
     }
     return 0;
+}
+
+int engine_pipe_read_to_end(EnginePipe* pipe, std::string* out, int timeout_ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!pipe->output_ended && pipe->from_engine >= 0) {
+        if (!wait_ready(pipe->from_engine, POLLIN, deadline))
+            break;
+        read_available(pipe);
+    }
+    out->append(pipe->pending);
+    pipe->pending.clear();
+    return pipe->output_ended ? 0 : -1;
 }
 
 void engine_pipe_close_input(EnginePipe* pipe) {

@@ -11,12 +11,15 @@ struct EnginePipe {
     int         from_engine = -1;      // read end of the engine's standard output
     std::string pending;               // bytes read that do not yet form a whole line
     bool        output_ended = false;  // the engine closed its standard output
+    bool        merge_stderr = false;  // set before the start: standard error joins the output
+    bool        input_closed = false;  // set before the start: the child has no standard input
     int         run_as_uid   = -1;     // set before the start: the child runs as this user
                                        // (and group), so root can meet a permission it lacks
 };
 
-// Starts program with args (argv[1] on) in directory dir, its standard error written to
-// stderr_path (or left as it is when empty): 0, or -1 when it cannot be started.
+// Starts program (looked up on PATH when it holds no '/') with args (argv[1] on) in directory
+// dir, its standard error written to stderr_path (or left as it is when empty): 0, or -1 when
+// it cannot be started.
 [[nodiscard]] int engine_pipe_start(EnginePipe* pipe, const std::string& program,
                                     const std::vector<std::string>& args, const std::string& dir,
                                     const std::string& stderr_path);
@@ -26,6 +29,9 @@ struct EnginePipe {
 [[nodiscard]] int engine_pipe_write(EnginePipe* pipe, const std::string& bytes, int timeout_ms);
 // Reads one line (without its line end) within timeout_ms: 0, or -1 on timeout or end of output.
 [[nodiscard]] int engine_pipe_read_line(EnginePipe* pipe, std::string* line, int timeout_ms);
+// Appends everything the engine writes, byte for byte, to *out up to the end of its output:
+// 0, or -1 when the output has not ended within timeout_ms.
+[[nodiscard]] int engine_pipe_read_to_end(EnginePipe* pipe, std::string* out, int timeout_ms);
 // Closes the engine's standard input: it sees the end of its input.
 void engine_pipe_close_input(EnginePipe* pipe);
 // Closes the reading end of the engine's standard output: its writes fail from then on.

@@ -102,21 +102,21 @@ TEST(EngineFaults, EndOfInputInTheMiddleOfEveryLine) {
     }
 }
 
-// The last iteration this test waits for: the third search of a game may go to depth 12; the
-// unoptimised sanitizer build would need minutes for the last two.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int DEEPEST_WAITED = 10;
-#else
-constexpr int DEEPEST_WAITED = 12;
-#endif
 constexpr int DEEPEST_SCHEDULED = 12;
 
-// The input ends right after the thinking line of each depth of a deep search (a king and
-// pawn against a king, so that depth 12 is reached in seconds). The search notices it at its
-// next look at the input and gives up its turn: no move, unless that was its last iteration.
+// The input ends right after the thinking line of each depth of a deep search. The pawns are
+// locked and the kings shut in behind them, so the tree stays small and depth 12 is reached
+// soon; each thinking line is still waited for as long as a deep search may take. The search
+// notices the end at its next look at the input and gives up its turn: no move, unless that
+// was its last iteration.
 TEST(EngineFaults, EndOfInputAfterEveryIterationOfADeepSearch) {
-    const Lines setup = {"post", "force", "edit", "#", "Kd3", "Pe2", "c", "Ke6", ".", "go"};
-    for (int depth = 2; depth <= DEEPEST_WAITED; ++depth) {
+    // clang-format off
+    const Lines setup = {"post", "force", "edit", "#",
+                         "Kh1", "Pa3", "Pb4", "Pc3", "Pd4", "Pe3", "Pf4", "Pg3", "Ph4",
+                         "c", "Ka8", "Pa4", "Pb5", "Pc4", "Pd5", "Pe4", "Pf5", "Pg4", "Ph5",
+                         ".", "go"};
+    // clang-format on
+    for (int depth = 2; depth <= DEEPEST_SCHEDULED; ++depth) {
         SCOPED_TRACE(depth);
         EngineProcess engine;
         ASSERT_TRUE(engine.start());
@@ -128,7 +128,8 @@ TEST(EngineFaults, EndOfInputAfterEveryIterationOfADeepSearch) {
             ASSERT_TRUE(engine.read_until_prefix("move ", &line)) << engine.transcript();
             ASSERT_TRUE(engine.send_all({"force", "go"}));
         }
-        ASSERT_TRUE(engine.read_until_prefix(std::to_string(depth) + " ", &line))
+        ASSERT_TRUE(
+            engine.read_until_prefix(std::to_string(depth) + " ", &line, nullptr, DEEP_SEARCH_MS))
             << engine.transcript();
         engine.close_input();
         Lines out;

@@ -285,11 +285,17 @@ TEST(EngineGame, AfterTheEngineFoundNoMoveANewNormalGameRuns) {
     EXPECT_EQ(mirror_play(&start, line.substr(5)), 0) << line;
 }
 
+// Forty moves in an hour: a clock that never runs short here, but with a clock set the second
+// search of a game stops after depth 5 instead of going on to depth 6. For the tests below,
+// which need no deep search.
+const Lines HOUR_CLOCK = {"level 40 60 0"};
+
 TEST(EngineGame, GoInForceModePlaysTheSideToMoveThenLeavesForceMode) {
     GameMirror    m = mirror_from_fen(FEN_START, VARIANT_NORMAL);
     EngineProcess engine;
     ASSERT_TRUE(engine.start());
     ASSERT_TRUE(engine.new_game());
+    ASSERT_TRUE(engine.send_all(HOUR_CLOCK));
     ASSERT_TRUE(engine.send_all({"force", "usermove e2e4", "go"}));
     ASSERT_EQ(mirror_play(&m, "e2e4"), 0);
     // The engine now plays Black and answers each of White's moves.
@@ -315,6 +321,7 @@ TEST(EngineGame, PostShowsOneThinkingLinePerIteration) {
     EngineProcess engine;
     ASSERT_TRUE(engine.start());
     ASSERT_TRUE(engine.new_game());
+    ASSERT_TRUE(engine.send_all(HOUR_CLOCK));
     ASSERT_TRUE(engine.send_all({"post", "usermove e2e4"}));
     Lines       before;
     std::string move;

@@ -3,17 +3,19 @@
 // program in a fresh folder, because the log is written beside the executable.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "protocol/dispatch.h"
+#include "support/engine_process.h"
+#include "support/engine_replies.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -41,50 +43,51 @@ class EngineProgram : public testing::Test {
                 testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        std::filesystem::copy_file(QUORVANEL_BIN, dir_ / "quorvanel");
+        command_ = engine_command_in(dir_.string());
+        ASSERT_FALSE(command_.empty());
         std::ofstream(dir_ / "chesslog.txt") << EARLIER_LOG;
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    // Runs the program with the arguments (shell words) and the input text; returns the
-    // exit status and keeps the console output in out_.
-    int run(const std::string& args, const std::string& input) {
-        std::ofstream(dir_ / "input.txt") << input;
-        const std::string command =
-            "cd '" + dir_.string() + "' && ./quorvanel " + args + " < input.txt > output.txt 2>&1";
-        const int status = std::system(command.c_str());
-        out_             = read_file(dir_ / "output.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+    // Runs the program with the arguments and the input text; returns the exit status and
+    // keeps the console output (standard output and error) in out_.
+    int run(const std::vector<std::string>& args, const std::string& input) {
+        std::vector<std::string> command = command_;
+        command.insert(command.end(), args.begin(), args.end());
+        const ProgramRun result = program_run(command, {.dir = dir_.string(), .input = input});
+        out_                    = result.output;
+        return result.status;
     }
     std::string log() const { return read_file(dir_ / "chesslog.txt"); }
 
-    std::filesystem::path dir_;
-    std::string           out_;
+    std::filesystem::path    dir_;
+    std::vector<std::string> command_;
+    std::string              out_;
 };
 
 constexpr int FAILED_STATUS = 255;  // -1 as an exit status
 
 TEST_F(EngineProgram, OptionsThatEndTheProgramLeaveTheLogAlone) {
     struct Case {
-        const char* args;
-        int         status;
-        const char* console_start;  // after the banner block, or the whole error text
+        std::vector<std::string> args;
+        int                      status;
+        const char*              console_start;  // after the banner block, or the whole error text
     };
     // clang-format off
     const Case cases[] = {
-        {"-sv",     0,             "Version 0.9f Build 30 (MS Windows)\n"},
-        {"-s -v",   0,             "Version 0.9f Build 30 (MS Windows)\n"},
-        {"-vx",     0,             "Version 0.9f Build 30 (MS Windows)\n"},
-        {"-h -x",   0,             "Usage Instructions:\n-------------------\n"},
-        {"-c",      0,             "Quorvanel changelog:\n\n* 0.9f\n"},
-        {"-xv",     FAILED_STATUS, "Error: Invalid option char: 'x'\n"},
-        {"-S",      FAILED_STATUS, "Error: Invalid option char: 'S'\n"},
-        {"-s x",    FAILED_STATUS, "Error: Invalid argument: \"x\"\n"},
-        {"''",      FAILED_STATUS, "Error: Invalid argument: \"\"\n"},
+        {{"-sv"},       0,             "Version 0.9f Build 30 (MS Windows)\n"},
+        {{"-s", "-v"},  0,             "Version 0.9f Build 30 (MS Windows)\n"},
+        {{"-vx"},       0,             "Version 0.9f Build 30 (MS Windows)\n"},
+        {{"-h", "-x"},  0,             "Usage Instructions:\n-------------------\n"},
+        {{"-c"},        0,             "Quorvanel changelog:\n\n* 0.9f\n"},
+        {{"-xv"},       FAILED_STATUS, "Error: Invalid option char: 'x'\n"},
+        {{"-S"},        FAILED_STATUS, "Error: Invalid option char: 'S'\n"},
+        {{"-s", "x"},   FAILED_STATUS, "Error: Invalid argument: \"x\"\n"},
+        {{""},          FAILED_STATUS, "Error: Invalid argument: \"\"\n"},
     };
     // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(testing::PrintToString(c.args));
         EXPECT_EQ(run(c.args, "quit\n"), c.status);
         if (c.status == 0) {
             ASSERT_EQ(out_.rfind(BANNER, 0), 0u) << out_;
@@ -99,7 +102,7 @@ TEST_F(EngineProgram, OptionsThatEndTheProgramLeaveTheLogAlone) {
 }
 
 TEST_F(EngineProgram, VersionPrintsTheFeatureList) {
-    EXPECT_EQ(run("-v", ""), 0);
+    EXPECT_EQ(run({"-v"}, ""), 0);
     const std::string tail = std::string("Version 0.9f Build 30 (MS Windows)\n") +
                              "Supported Chess Engine Communication Protocol featureset:\n  " +
                              feature_list + "\n";
@@ -108,15 +111,15 @@ TEST_F(EngineProgram, VersionPrintsTheFeatureList) {
 }
 
 TEST_F(EngineProgram, ChangelogAndUsageEndAsDesigned) {
-    EXPECT_EQ(run("-c", ""), 0);
+    EXPECT_EQ(run({"-c"}, ""), 0);
     EXPECT_EQ(out_.substr(out_.size() - 2), "\n\n");  // the changelog is followed by an empty line
-    EXPECT_EQ(run("-h", ""), 0);
+    EXPECT_EQ(run({"-h"}, ""), 0);
     const std::string last = "     -c   Print out a comprehensive changelog and quit\n";
     EXPECT_EQ(out_.substr(out_.size() - last.size()), last);
 }
 
 TEST_F(EngineProgram, QuietStartThenEndOfInput) {
-    EXPECT_EQ(run("-s", ""), 0);
+    EXPECT_EQ(run({"-s"}, ""), 0);
     EXPECT_EQ(out_, "Error: stdin lost\n");
     const std::string opening = BANNER + "Version 0.9f Build 30\nInitializing socket system...\n";
     const std::string text    = log();
@@ -128,7 +131,7 @@ TEST_F(EngineProgram, QuietStartThenEndOfInput) {
 }
 
 TEST_F(EngineProgram, NormalStartShowsTheTextsForAPersonThenQuits) {
-    EXPECT_EQ(run("-", "xboard\nquit\n"), 0);
+    EXPECT_EQ(run({"-"}, "xboard\nquit\n"), 0);
     // The banner, its notice and an empty line, then the lines for a person; "xboard"
     // and "quit" answer nothing.
     EXPECT_EQ(out_.rfind(BANNER, 0), 0u) << out_;
@@ -144,28 +147,15 @@ TEST_F(EngineProgram, NormalStartShowsTheTextsForAPersonThenQuits) {
     EXPECT_NE(text.find("stdin: xboard\n\nstdin: quit\n\n"), std::string::npos) << text;
 }
 
-TEST_F(EngineProgram, ClosedOutputDoesNotKillTheEngine) {
-    std::ofstream(dir_ / "input.txt") << "xboard\nprotover 2\nping 1\nquit\n";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    close(fds[0]);  // nobody reads the engine's replies: writing them raises SIGPIPE
-    const std::string program = (dir_ / "quorvanel").string();
-    const std::string input   = (dir_ / "input.txt").string();
-    const pid_t       pid     = fork();
-    if (pid == 0) {
-        const int in = open(input.c_str(), O_RDONLY);
-        dup2(in, 0);
-        dup2(fds[1], 1);
-        execl(program.c_str(), program.c_str(), "-s", static_cast<char*>(nullptr));
-        _exit(99);
-    }
-    close(fds[1]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(log().find("stdout: pong 1\nstdin: quit"), std::string::npos) << log();
-    EXPECT_NE(log().find("\nEngine Shutdown on "), std::string::npos) << log();
+// Nobody reads the engine's replies: writing them raises SIGPIPE, which must not end it.
+TEST(EngineOutput, ClosedOutputDoesNotKillTheEngine) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    engine.close_output();
+    ASSERT_TRUE(engine.send_all({"xboard", "protover 2", "ping 1", "quit"}));
+    expect_clean_exit(&engine, true);
+    const std::vector<std::string> log = engine.log_lines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "stdout: pong 1"), log.end());
 }
 
 }  // namespace

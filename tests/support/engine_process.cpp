@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <unistd.h>
@@ -18,6 +19,27 @@ constexpr int START_MS = 5000;
 constexpr int NOBODY   = 65534;
 
 }  // namespace
+
+std::vector<std::string> engine_command_in(const std::string& dir) {
+    std::vector<std::string> command;
+    const char*              chosen = std::getenv("QUORVANEL_ENGINE_CMD");
+    std::istringstream       words(chosen != nullptr ? chosen : "");
+    for (std::string word; words >> word;)
+        command.push_back(word);
+    if (command.empty())
+        command.push_back(QUORVANEL_BIN);
+    // A copy, not a link: the engine finds its folder from its own resolved path.
+    const std::filesystem::path program = command.back();
+    command.back() = (std::filesystem::path(dir) / program.filename()).string();
+    std::error_code error;
+    std::filesystem::copy_file(program, command.back(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        ADD_FAILURE() << "cannot copy " << program << ": " << error.message();
+        command.clear();
+    }
+    return command;
+}
 
 bool is_thinking_line(const std::string& line) {
     std::size_t digits = 0;
@@ -56,16 +78,11 @@ void EngineProcess::link_log(const std::string& target) {
 bool EngineProcess::start(const std::vector<std::string>& args) {
     if (dir_.empty())
         return false;
-    // A copy, not a link: the engine finds its folder from its own resolved path.
-    const std::string program = dir_ + "/quorvanel";
-    std::error_code   error;
-    std::filesystem::copy_file(QUORVANEL_BIN, program,
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        ADD_FAILURE() << "cannot copy " << QUORVANEL_BIN << ": " << error.message();
+    std::vector<std::string> command = engine_command_in(dir_);
+    if (command.empty())
         return false;
-    }
     if (read_only_) {
+        std::error_code error;
         // Readable and enterable by all: under root the engine runs as nobody.
         namespace fs = std::filesystem;
         fs::permissions(dir_,
@@ -79,8 +96,10 @@ bool EngineProcess::start(const std::vector<std::string>& args) {
         if (geteuid() == 0)
             pipe_.run_as_uid = NOBODY;
     }
-    if (engine_pipe_start(&pipe_, program, args, dir_, "") != 0) {
-        ADD_FAILURE() << "cannot start " << program;
+    command.insert(command.end(), args.begin(), args.end());
+    const std::vector<std::string> rest(command.begin() + 1, command.end());
+    if (engine_pipe_start(&pipe_, command[0], rest, dir_, "") != 0) {
+        ADD_FAILURE() << "cannot start " << command[0];
         return false;
     }
     return true;

@@ -9,15 +9,27 @@
 #include "tools/engine_pipe.h"
 
 // A reply later than this fails the test: it catches a hung engine, it judges no speed. The
-// unoptimised sanitizer build searches some twenty times slower.
+// replies waited for with it follow at most a short search (depth 5, or a clock that stops
+// it); the unoptimised sanitizer build searches some twenty times slower.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr int ENGINE_REPLY_MS = 60000;
+inline constexpr int ENGINE_REPLY_MS = 120000;
 #else
-inline constexpr int ENGINE_REPLY_MS = 10000;
+inline constexpr int ENGINE_REPLY_MS = 30000;
 #endif
+
+// A test that needs a deep iteration (up to depth 12) waits this long for its thinking line:
+// such an iteration may take minutes on a loaded machine, in the sanitizer build or under a
+// launcher. Again only a hang fails the test.
+inline constexpr int DEEP_SEARCH_MS = 280000;
 
 // A thinking line starts with its depth and a blank; a result line ("1-0 {...}") does not.
 bool is_thinking_line(const std::string& line);
+
+// Copies the engine program into dir (its log is written beside it) and returns the command
+// that starts the copy: the built program, or what QUORVANEL_ENGINE_CMD names, words split at
+// blanks with the engine program last ("wine /build-win/quorvanel.exe"). Empty, with a test
+// failure, when the copy cannot be made.
+std::vector<std::string> engine_command_in(const std::string& dir);
 
 class EngineProcess {
   public:

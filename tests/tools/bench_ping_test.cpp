@@ -9,7 +9,8 @@
 #include <vector>
 
 #include <stdlib.h>
-#include <sys/wait.h>
+
+#include "support/program_run.h"
 
 namespace {
 
@@ -36,27 +37,16 @@ TEST(BenchPing, PrintsRoundTripsWaitingAndThinkingAndThePeakMemory) {
     const std::string engine = dir + "/quorvanel";
     std::filesystem::copy_file(QUORVANEL_BIN, engine);
 
-    const std::string command = std::string(QUORVANEL_BENCH_BIN) + " ping --engine '" + engine +
-                                "' --count 20 --think-count 5 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::vector<std::string> lines;
-    char                     buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    const int status = pclose(pipe);
+    const ProgramRun run = program_run(
+        {QUORVANEL_BENCH_BIN, "ping", "--engine", engine, "--count", "20", "--think-count", "5"});
     std::filesystem::remove_all(dir);
 
-    std::ostringstream all;
-    for (const std::string& line : lines)
-        all << line << "\n";
-    ASSERT_TRUE(WIFEXITED(status)) << all.str();
-    EXPECT_EQ(WEXITSTATUS(status), 0) << all.str();
-    ASSERT_EQ(lines.size(), 5u) << all.str();
+    std::vector<std::string> lines;
+    std::istringstream       all(run.output);
+    for (std::string line; std::getline(all, line);)
+        lines.push_back(line);
+    EXPECT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(lines.size(), 5u) << run.output;
     EXPECT_EQ(lines[0], "engine: " + engine);
     Figures idle, thinking;
     ASSERT_TRUE(read_figures(lines[1], "idle:", &idle)) << lines[1];
@@ -73,16 +63,9 @@ TEST(BenchPing, PrintsRoundTripsWaitingAndThinkingAndThePeakMemory) {
 }
 
 TEST(BenchPing, AnEngineThatCannotStartIsAnError) {
-    const std::string command =
-        std::string(QUORVANEL_BENCH_BIN) + " ping --engine /nonexistent/quorvanel --count 1 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-    }
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0);
+    const ProgramRun run = program_run(
+        {QUORVANEL_BENCH_BIN, "ping", "--engine", "/nonexistent/quorvanel", "--count", "1"});
+    EXPECT_GT(run.status, 0) << run.output;
 }
 
 }  // namespace

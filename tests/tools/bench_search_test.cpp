@@ -3,10 +3,11 @@
 // total must be the sum of its positions, and bad arguments end with status 2.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "support/program_run.h"
 
 namespace {
 
@@ -15,20 +16,13 @@ struct BenchRun {
     std::string out;
 };
 
-// Runs the bench with args; feed, when given, is a shell command piped into its standard input.
-BenchRun run_bench(const std::string& args, const std::string& feed = "") {
-    BenchRun          run;
-    const std::string command =
-        feed + std::string(QUORVANEL_BENCH_BIN) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status       = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// Runs the bench with args, its standard error dropped; options say what its standard input is.
+BenchRun run_bench(const std::vector<std::string>& args, ProgramOptions options = {}) {
+    std::vector<std::string> command = {QUORVANEL_BENCH_BIN};
+    command.insert(command.end(), args.begin(), args.end());
+    options.merge_stderr     = false;
+    const ProgramRun program = program_run(command, options);
+    return {program.status, program.output};
 }
 
 // The number after "key " on each line that holds it, in order.
@@ -43,14 +37,15 @@ TEST(SearchBench, SearchesToTheEndWithStandardInputEndedOrClosed) {
     // Two positions: the start position and an Italian opening, whose depth-4 and depth-5
     // iterations poll the input. "quit" would end the search if it reached the dispatcher.
     struct Input {
-        const char* redirect;
-        const char* feed;
+        const char*    what;
+        ProgramOptions options;
     };
-    for (const Input& input :
-         {Input{"</dev/null", ""}, Input{"<&-", ""}, Input{"", "printf 'quit\\n' | "}}) {
-        SCOPED_TRACE(std::string(input.redirect) + input.feed);
-        const BenchRun run =
-            run_bench(std::string("search --count 2 ") + input.redirect, input.feed);
+    const Input inputs[] = {{"ended at once", {}},
+                            {"closed", {.input_closed = true}},
+                            {"\"quit\", then ended", {.input = "quit\n"}}};
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.what);
+        const BenchRun run = run_bench({"search", "--count", "2"}, input.options);
         ASSERT_EQ(run.status, 0);
         EXPECT_EQ(run.out.find("none("), std::string::npos) << "a search ended without a move\n"
                                                             << run.out;
@@ -63,15 +58,17 @@ TEST(SearchBench, SearchesToTheEndWithStandardInputEndedOrClosed) {
 }
 
 TEST(SearchBench, SameSeedSameNodesAndBadArgumentsGiveStatusTwo) {
-    const BenchRun first  = run_bench("search --count 1 --seed 5");
-    const BenchRun second = run_bench("search --count 1 --seed 5 --post");
+    const BenchRun first  = run_bench({"search", "--count", "1", "--seed", "5"});
+    const BenchRun second = run_bench({"search", "--count", "1", "--seed", "5", "--post"});
     ASSERT_EQ(first.status, 0);
     ASSERT_EQ(second.status, 0);
     EXPECT_EQ(numbers_after(first.out, "total nodes "), numbers_after(second.out, "total nodes "));
 
-    for (const char* args : {"search --seed", "search --seed x", "search --seed -1",
-                             "search --count 0", "search --count 99", "search 5"}) {
-        SCOPED_TRACE(args);
+    const std::vector<std::string> bad[] = {{"search", "--seed"},        {"search", "--seed", "x"},
+                                            {"search", "--seed", "-1"},  {"search", "--count", "0"},
+                                            {"search", "--count", "99"}, {"search", "5"}};
+    for (const std::vector<std::string>& args : bad) {
+        SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(run_bench(args).status, 2);
     }
 }

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <stdlib.h>
-#include <sys/wait.h>
+
+#include "support/program_run.h"
 
 namespace {
 
@@ -40,23 +42,16 @@ class Folder {
     std::string path_;
 };
 
-SoakRun run_soak(const std::string& engine, const std::string& options) {
-    SoakRun     run;
-    std::string command =
-        std::string(QUORVANEL_BENCH_BIN) + " soak --engine '" + engine + "' " + options + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[1024];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
+SoakRun run_soak(const std::string& engine, const std::vector<std::string>& options) {
+    std::vector<std::string> command = {QUORVANEL_BENCH_BIN, "soak", "--engine", engine};
+    command.insert(command.end(), options.begin(), options.end());
+    const ProgramRun program = program_run(command);
+    SoakRun          run;
+    run.status = program.status;
+    run.all    = program.output;
+    std::istringstream all(program.output);
+    for (std::string line; std::getline(all, line);)
         run.lines.push_back(line);
-        run.all += line + "\n";
-    }
-    const int raw = pclose(pipe);
-    run.status    = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
 }
 
@@ -65,7 +60,7 @@ TEST(BenchSoak, PlaysEveryGameToItsEndOrTheCapAndPrintsTheSummary) {
     ASSERT_FALSE(folder.path().empty());
     const std::string engine = folder.path() + "/quorvanel";
     std::filesystem::copy_file(QUORVANEL_BIN, engine);
-    const SoakRun run = run_soak(engine, "--games 3 --max-plies 24");
+    const SoakRun run = run_soak(engine, {"--games", "3", "--max-plies", "24"});
     ASSERT_EQ(run.status, 0) << run.all;
     ASSERT_EQ(run.lines.size(), 9u) << run.all;
     EXPECT_EQ(run.lines[0], "engine: " + engine);
@@ -124,22 +119,24 @@ TEST(BenchSoak, FailsOnAnIllegalMoveACrashOrSilence) {
         {"echo 'move e2e5'", "soak: game 1: illegal move e2e5"},
         {"echo 'move e2e4'; echo 'move e7e5'; echo 'move a1a1'", "soak: game 1: illegal move a1a1"},
         {"exit 3", "soak: game 1: the engine ended with status 3"},
-        {":", "soak: game 1: no reply within 300 ms"},
+        {":", "soak: game 1: no reply within 3000 ms"},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.on_go);
         Folder folder;
         ASSERT_FALSE(folder.path().empty());
         const SoakRun run =
-            run_soak(fake_engine(folder.path(), c.on_go), "--games 2 --reply-ms 300");
+            run_soak(fake_engine(folder.path(), c.on_go), {"--games", "2", "--reply-ms", "3000"});
         EXPECT_EQ(run.status, 1) << run.all;
         EXPECT_NE(run.all.find(c.message), std::string::npos) << run.all;
     }
 }
 
 TEST(BenchSoak, BadArgumentsAreUsageErrors) {
-    for (const char* options : {"--games 0", "--games x", "--max-plies -1", "--reply-ms", "-x"}) {
-        SCOPED_TRACE(options);
+    const std::vector<std::string> cases[] = {
+        {"--games", "0"}, {"--games", "x"}, {"--max-plies", "-1"}, {"--reply-ms"}, {"-x"}};
+    for (const std::vector<std::string>& options : cases) {
+        SCOPED_TRACE(testing::PrintToString(options));
         const SoakRun run = run_soak(QUORVANEL_BIN, options);
         EXPECT_EQ(run.status, 2) << run.all;
     }

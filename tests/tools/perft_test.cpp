@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "rules/board.h"
 #include "search/movepool.h"
+#include "support/program_run.h"
 #include "support/rules_env.h"
 #include "tools/fen.h"
 #include "tools/perft.h"
@@ -122,20 +124,27 @@ TEST(FenReader, ReasonQuotesTheRefusedField) {
     }
 }
 
-int run_bench(const std::string& args) {
-    const std::string command = std::string(QUORVANEL_BENCH_BIN) + " " + args + " >/dev/null 2>&1";
-    const int         status  = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(PerftTool, BadArgumentsGiveStatusTwo) {
-    EXPECT_EQ(run_bench("perft 2"), 0);
-    EXPECT_EQ(run_bench("perft --variant knightmate --divide 2"), 0);
-    EXPECT_EQ(run_bench("perft"), 2);
-    EXPECT_EQ(run_bench("perft x"), 2);
-    EXPECT_EQ(run_bench("perft --variant shogi 2"), 2);
-    EXPECT_EQ(run_bench("perft --fen 'not a fen' 2"), 2);
-    EXPECT_EQ(run_bench("perft --fen"), 2);
+    struct Case {
+        std::vector<std::string> args;
+        int                      status;
+    };
+    const Case cases[] = {
+        {{"perft", "2"}, 0},
+        {{"perft", "--variant", "knightmate", "--divide", "2"}, 0},
+        {{"perft"}, 2},
+        {{"perft", "x"}, 2},
+        {{"perft", "--variant", "shogi", "2"}, 2},
+        {{"perft", "--fen", "not a fen", "2"}, 2},
+        {{"perft", "--fen"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> command = {QUORVANEL_BENCH_BIN};
+        command.insert(command.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = program_run(command);
+        EXPECT_EQ(run.status, c.status) << run.output;
+    }
 }
 
 }  // namespace
