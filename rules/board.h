@@ -87,8 +87,6 @@ void board_make_slot_move(Board* board, const MoveSlot* slot);
 // The squares (a set of board_square_bit) that playing the slot's move on board may change.
 [[nodiscard]] std::uint64_t board_move_squares(const Board* board, const MoveSlot* slot);
 
-// 0 if the piece on (x1, y1) can move to or take on (x2, y2); -1 otherwise.
-[[nodiscard]] int board_piece_reaches(const Board* board, int x1, int y1, int x2, int y2);
 // 0 if the piece on (x, y) is attacked by the other side; -1 if not, off the board or empty.
 [[nodiscard]] int board_square_attacked(const Board* board, int x, int y);
 // 0 if side's royal piece (the first in board order) is attacked; -1 if not, or none.

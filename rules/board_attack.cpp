@@ -1,6 +1,4 @@
 // rules/board_attack.cpp - attack and check detection, and whether a side can move at all.
-#include <cstdlib>
-
 #include "rules/board.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
@@ -46,46 +44,6 @@ bool slider_attacks(const Board* board, int x, int y, int attacker, const Step (
         }
     }
     return false;
-}
-
-// The trial test: does one of the piece's generated moves leave the target square holding a
-// piece of its side, or empty?
-int trial_reaches(const Board* board, int x1, int y1, int x2, int y2) {
-    const Side attacker = board->squares[x1][y1].side;
-    Board      work{};
-    movegen_piece(&work, board, x1, y1);
-    int answer = -1;
-    for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
-        Board copy;
-        board_copy_position(&copy, board);
-        board_make_slot_move(&copy, m);
-        const Square& target = copy.squares[x2][y2];
-        if (target.kind == KIND_EMPTY || target.side == attacker) {
-            answer = 0;
-            break;
-        }
-    }
-    movepool_free_list(&work);
-    return answer;
-}
-
-// Walks the diagonal from (x1, y1) to (x2, y2): 0 when the bishop or queen gets there.
-int diagonal_walk(const Board* board, int x1, int y1, int x2, int y2) {
-    const Side attacker = board->squares[x1][y1].side;
-    const int  dx       = x2 > x1 ? 1 : -1;
-    const int  dy       = y2 > y1 ? 1 : -1;
-    for (int x = x1 + dx, y = y1 + dy;; x += dx, y += dy) {
-        const Square& sq        = board->squares[x][y];
-        const bool    is_target = x == x2 && y == y2;
-        if (sq.kind != KIND_EMPTY)
-            return is_target && sq.side != attacker ? 0 : -1;
-        if (is_target)
-            return 0;
-    }
-}
-
-bool on_one_diagonal(int x1, int y1, int x2, int y2) {
-    return x1 != x2 && y1 != y2 && on_board(x2, y2) && std::abs(x2 - x1) == std::abs(y2 - y1);
 }
 
 }  // namespace
@@ -162,29 +120,6 @@ RoyalSafety board_royal_safety(const Board* board, int side) {
     if (!safety.attacked)
         safety.pinned = board_pinned_pieces(board, rx, ry, side);
     return safety;
-}
-
-int board_piece_reaches(const Board* board, int x1, int y1, int x2, int y2) {
-    switch (board->squares[x1][y1].kind) {
-    case KIND_PAWN:
-        if (std::abs(x2 - x1) > 1 || std::abs(y2 - y1) > 1)
-            return -1;
-        return trial_reaches(board, x1, y1, x2, y2);
-    case KIND_BISHOP:
-        if (!on_one_diagonal(x1, y1, x2, y2))
-            return -1;
-        return diagonal_walk(board, x1, y1, x2, y2);
-    case KIND_QUEEN:
-        if (on_one_diagonal(x1, y1, x2, y2) && diagonal_walk(board, x1, y1, x2, y2) == 0)
-            return 0;
-        [[fallthrough]];  // a queen that did not get there diagonally tries the rook's lines
-    case KIND_ROOK:
-        if (x1 != x2 && y1 != y2)
-            return -1;
-        return trial_reaches(board, x1, y1, x2, y2);
-    default:
-        return trial_reaches(board, x1, y1, x2, y2);
-    }
 }
 
 int board_square_attacked(const Board* board, int x, int y) {

@@ -13,7 +13,6 @@
 #include "search/movepool.h"
 
 int king_safety_filter = 1;
-int skip_king_safety   = 0;
 
 namespace {
 
@@ -32,7 +31,7 @@ constexpr int  PROMOTIONS[4]       = {KIND_ROOK, KIND_BISHOP, KIND_QUEEN, KIND_K
 // clang-format on
 
 enum class Filter {
-    none,  // every move passes (attack questions, movegen_all)
+    none,  // every move passes (movegen_all, and movegen_piece with the flag off)
     full,  // every move is tried on a copy
     fast,  // only moves that could expose the royal piece are tried on a copy
 };
@@ -51,8 +50,8 @@ bool on_board(int x, int y) {
     return x >= 0 && x <= 7 && y >= 0 && y <= 7;
 }
 
-Filter filter_from_flags() {
-    return king_safety_filter == 1 && skip_king_safety == 0 ? Filter::full : Filter::none;
+Filter filter_from_flag() {
+    return king_safety_filter == 1 ? Filter::full : Filter::none;
 }
 
 int side_in_check(Gen& g, Side side) {
@@ -251,34 +250,21 @@ void gen_side(Gen& g, int side) {
 
 void movegen_piece(Board* work, const Board* board, int x, int y) {
     board_copy_position(work, board);
-    Gen g{work, board, filter_from_flags()};
+    Gen g{work, board, filter_from_flag()};
     gen_piece(g, x, y);
 }
 
 void movegen_legal(Board* work, const Board* board, int side) {
-    Gen g{work, board, filter_from_flags()};
+    Gen g{work, board, filter_from_flag()};
     if (g.filter == Filter::full) {
         g.filter      = Filter::fast;
         g.safety      = board_royal_safety(board, side);
         g.check_state = g.safety.attacked ? 0 : -1;
     }
     gen_side(g, side);
-    skip_king_safety = 0;
 }
 
 void movegen_all(Board* work, const Board* board, int side) {
-    skip_king_safety = 1;
     Gen g{work, board, Filter::none};
     gen_side(g, side);
-    skip_king_safety = 0;
-}
-
-void movegen_add(Board* work, const Board* board, int fx, int fy, int tx, int ty, int promotion,
-                 int double_step) {
-    gate(Gen{work, board, filter_from_flags()}, fx, fy, tx, ty, promotion, double_step);
-}
-
-void movegen_rays(Board* work, const Board* board, int x, int y, int diagonal, int single) {
-    const Gen g{work, board, filter_from_flags()};
-    gen_rays(g, x, y, diagonal == 1 ? DIAGONAL_STEPS : ORTHOGONAL_STEPS, single == 1);
 }

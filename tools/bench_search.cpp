@@ -18,11 +18,10 @@
 #include "search/search.h"
 #include "tools/bench.h"
 #include "tools/bench_args.h"
+#include "tools/bench_search.h"
 #include "tools/fen.h"
 
 namespace {
-
-constexpr std::uint32_t DEFAULT_SEED = 1;
 
 struct BenchPosition {
     const char* name;
@@ -52,7 +51,7 @@ constexpr BenchPosition SUITE[] = {
 constexpr int SUITE_SIZE = static_cast<int>(sizeof SUITE / sizeof SUITE[0]);
 
 struct SearchArgs {
-    std::uint32_t seed  = DEFAULT_SEED;
+    std::uint32_t seed  = BENCH_SEARCH_SEED;
     int           count = SUITE_SIZE;  // the first this many positions are searched
     bool          post  = false;       // thinking lines, to compare scores and lines too
 };
@@ -105,42 +104,47 @@ void prepare_search(int variant, std::uint32_t seed, bool post) {
     platform_srand(seed);
 }
 
-struct PositionResult {
-    std::int64_t nodes;
-    double       seconds;
-};
+void print_result(const char* name, const BenchSearchResult& r) {
+    std::printf("%-22s nodes %10lld  move %-6s %8.3f s %12.0f nodes/s\n", name,
+                static_cast<long long>(r.nodes), r.move, r.seconds,
+                r.seconds > 0 ? static_cast<double>(r.nodes) / r.seconds : 0.0);
+}
 
-int search_position(const BenchPosition& p, const SearchArgs& args, PositionResult* result) {
-    Board board{};
-    int   side = SIDE_WHITE;
-    char  fen_error[FEN_ERROR_MAX];
+}  // namespace
+
+int bench_search_suite_size() {
+    return SUITE_SIZE;
+}
+
+const char* bench_search_position_name(int index) {
+    return SUITE[index].name;
+}
+
+int bench_search_position(int index, std::uint32_t seed, bool post, BenchSearchResult* result) {
+    const BenchPosition& p = SUITE[index];
+    Board                board{};
+    int                  side = SIDE_WHITE;
+    char                 fen_error[FEN_ERROR_MAX];
     if (fen_read(p.fen, p.variant, &board, &side, fen_error) != 0) {
         std::fprintf(stderr, "search: position '%s': %s\n", p.name, fen_error);
         return -1;
     }
-    prepare_search(p.variant, args.seed, args.post);
+    prepare_search(p.variant, seed, post);
     int fx = 0, fy = 0, tx = 0, ty = 0, promotion = 0, double_step = 0;
 
     const std::int64_t nodes_before = search_node_total;
     const auto         start        = std::chrono::steady_clock::now();
-    const int code = search_best_move(&board, &fx, &fy, &tx, &ty, &promotion, &double_step, side);
+    result->code = search_best_move(&board, &fx, &fy, &tx, &ty, &promotion, &double_step, side);
     result->seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result->nodes = search_node_total - nodes_before;
-
-    char move[16];
-    if (code == 0)
-        std::snprintf(move, sizeof move, "%s",
+    if (result->code == 0)
+        std::snprintf(result->move, sizeof result->move, "%s",
                       move_text(board.squares[fx][fy].kind, fx, fy, tx, ty, promotion));
     else
-        std::snprintf(move, sizeof move, "none(%d)", code);
-    std::printf("%-22s nodes %10lld  move %-6s %8.3f s %12.0f nodes/s\n", p.name,
-                static_cast<long long>(result->nodes), move, result->seconds,
-                result->seconds > 0 ? static_cast<double>(result->nodes) / result->seconds : 0.0);
+        std::snprintf(result->move, sizeof result->move, "none(%d)", result->code);
     return 0;
 }
-
-}  // namespace
 
 int bench_search_main(int argc, char** argv) {
     SearchArgs  args;
@@ -156,9 +160,10 @@ int bench_search_main(int argc, char** argv) {
     std::int64_t total_nodes   = 0;
     double       total_seconds = 0.0;
     for (int i = 0; i < args.count; ++i) {
-        PositionResult result{};
-        if (search_position(SUITE[i], args, &result) != 0)
+        BenchSearchResult result{};
+        if (bench_search_position(i, args.seed, args.post, &result) != 0)
             return 2;
+        print_result(SUITE[i].name, result);
         total_nodes += result.nodes;
         total_seconds += result.seconds;
     }

@@ -1,6 +1,8 @@
 // Attack and check detection in both variants, and whether a side can move.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "rules/board.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
@@ -53,19 +55,6 @@ TEST(CheckDetection, Table) {
     }
 }
 
-TEST(CheckDetection, PieceReachesTargetsByKind) {
-    const Board board = test_board("7k/8/8/8/8/5p2/1B4P1/K2R4 w - -");
-    EXPECT_EQ(board_piece_reaches(&board, 1, 6, 7, 0), 0);   // bishop b2 to h8
-    EXPECT_EQ(board_piece_reaches(&board, 1, 6, 2, 5), 0);   // bishop to an empty square
-    EXPECT_EQ(board_piece_reaches(&board, 1, 6, 0, 7), -1);  // own king on a1
-    EXPECT_EQ(board_piece_reaches(&board, 6, 6, 5, 5), 0);   // pawn g2 takes f3
-    // An empty target counts as reached as soon as the piece has any move at all.
-    EXPECT_EQ(board_piece_reaches(&board, 6, 6, 7, 5), 0);   // pawn g2 "to" h3
-    EXPECT_EQ(board_piece_reaches(&board, 6, 6, 7, 3), -1);  // ... but never two files away
-    EXPECT_EQ(board_piece_reaches(&board, 3, 7, 3, 0), 0);   // rook d1 to d8
-    EXPECT_EQ(board_piece_reaches(&board, 3, 7, 4, 6), -1);  // not off its lines
-}
-
 TEST(CheckDetection, SquareAttackedLooksAtTheOtherSideOfThePieceThere) {
     const Board board = test_board("4k3/8/8/8/8/8/3r4/4K3 w - -");
     EXPECT_EQ(board_square_attacked(&board, 4, 7), -1);  // the rook on d2 does not see e1
@@ -86,8 +75,70 @@ TEST(CheckDetection, MateAndStalemateNeedBothAnswers) {
 }
 
 // The check test computes its answer from rays and jump targets; the rules define it by asking
-// every enemy piece whether it reaches the royal piece (board_piece_reaches, which plays the
-// piece's generated moves). Both must agree on every position of a few game trees.
+// every enemy piece whether it reaches the royal piece, which these functions do as written:
+// cheap geometric pre-tests, a walk along a diagonal, and otherwise the trial test, which plays
+// each of the piece's generated moves (the filter off) on a copy and looks at the target.
+int literal_trial_reaches(const Board* board, int x1, int y1, int x2, int y2) {
+    const Side attacker = board->squares[x1][y1].side;
+    Board      work{};
+    movegen_piece(&work, board, x1, y1);
+    int answer = -1;
+    for (const MoveSlot* m = work.link; m != nullptr && answer != 0; m = m->next) {
+        Board copy;
+        board_copy_position(&copy, board);
+        board_make_slot_move(&copy, m);
+        const Square& target = copy.squares[x2][y2];
+        if (target.kind == KIND_EMPTY || target.side == attacker)
+            answer = 0;
+    }
+    movepool_free_list(&work);
+    return answer;
+}
+
+// Walks the diagonal from (x1, y1) to (x2, y2): 0 when the bishop or queen gets there.
+int literal_diagonal_walk(const Board* board, int x1, int y1, int x2, int y2) {
+    const Side attacker = board->squares[x1][y1].side;
+    const int  dx       = x2 > x1 ? 1 : -1;
+    const int  dy       = y2 > y1 ? 1 : -1;
+    for (int x = x1 + dx, y = y1 + dy;; x += dx, y += dy) {
+        const Square& sq        = board->squares[x][y];
+        const bool    is_target = x == x2 && y == y2;
+        if (sq.kind != KIND_EMPTY)
+            return is_target && sq.side != attacker ? 0 : -1;
+        if (is_target)
+            return 0;
+    }
+}
+
+bool on_one_diagonal(int x1, int y1, int x2, int y2) {
+    return x1 != x2 && y1 != y2 && x2 >= 0 && x2 <= 7 && y2 >= 0 && y2 <= 7 &&
+           std::abs(x2 - x1) == std::abs(y2 - y1);
+}
+
+// 0 if the piece on (x1, y1) can move to or take on (x2, y2); -1 otherwise.
+int literal_piece_reaches(const Board* board, int x1, int y1, int x2, int y2) {
+    switch (board->squares[x1][y1].kind) {
+    case KIND_PAWN:
+        if (std::abs(x2 - x1) > 1 || std::abs(y2 - y1) > 1)
+            return -1;
+        return literal_trial_reaches(board, x1, y1, x2, y2);
+    case KIND_BISHOP:
+        if (!on_one_diagonal(x1, y1, x2, y2))
+            return -1;
+        return literal_diagonal_walk(board, x1, y1, x2, y2);
+    case KIND_QUEEN:
+        if (on_one_diagonal(x1, y1, x2, y2) && literal_diagonal_walk(board, x1, y1, x2, y2) == 0)
+            return 0;
+        [[fallthrough]];  // a queen that did not get there diagonally tries the rook's lines
+    case KIND_ROOK:
+        if (x1 != x2 && y1 != y2)
+            return -1;
+        return literal_trial_reaches(board, x1, y1, x2, y2);
+    default:
+        return literal_trial_reaches(board, x1, y1, x2, y2);
+    }
+}
+
 int literal_in_check(const Board* board, int side) {
     int rx = 0;
     int ry = 0;
@@ -99,10 +150,24 @@ int literal_in_check(const Board* board, int side) {
     for (int x = 0; x < 8 && answer != 0; ++x)
         for (int y = 0; y < 8 && answer != 0; ++y)
             if (board->squares[x][y].kind != KIND_EMPTY && board->squares[x][y].side == attacker &&
-                board_piece_reaches(board, x, y, rx, ry) == 0)
+                literal_piece_reaches(board, x, y, rx, ry) == 0)
                 answer = 0;
     king_safety_filter = 1;
     return answer;
+}
+
+// The reference's own pre-tests and walks, on the cases that tell them apart.
+TEST(CheckDetection, LiteralPieceReachesTargetsByKind) {
+    const Board board = test_board("7k/8/8/8/8/5p2/1B4P1/K2R4 w - -");
+    EXPECT_EQ(literal_piece_reaches(&board, 1, 6, 7, 0), 0);   // bishop b2 to h8
+    EXPECT_EQ(literal_piece_reaches(&board, 1, 6, 2, 5), 0);   // bishop to an empty square
+    EXPECT_EQ(literal_piece_reaches(&board, 1, 6, 0, 7), -1);  // own king on a1
+    EXPECT_EQ(literal_piece_reaches(&board, 6, 6, 5, 5), 0);   // pawn g2 takes f3
+    // An empty target counts as reached as soon as the piece has any move at all.
+    EXPECT_EQ(literal_piece_reaches(&board, 6, 6, 7, 5), 0);   // pawn g2 "to" h3
+    EXPECT_EQ(literal_piece_reaches(&board, 6, 6, 7, 3), -1);  // ... but never two files away
+    EXPECT_EQ(literal_piece_reaches(&board, 3, 7, 3, 0), 0);   // rook d1 to d8
+    EXPECT_EQ(literal_piece_reaches(&board, 3, 7, 4, 6), -1);  // not off its lines
 }
 
 int compare_tree(const Board* board, int side, int depth) {

@@ -108,7 +108,6 @@ TEST(MoveGeneration, PinnedPieceIsFilteredOnlyByTheLegalGenerator) {
     EXPECT_FALSE(contains(test_move_texts(legal), "e2d2"));
     EXPECT_TRUE(contains(test_move_texts(legal), "e2e8"));
     EXPECT_TRUE(contains(test_move_texts(all), "e2d2"));
-    EXPECT_EQ(skip_king_safety, 0);
     movepool_free_list(&legal);
     movepool_free_list(&all);
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -359,18 +358,17 @@ TEST_F(Search, ShuffleWithAFixedSeed) {
     movepool_free_list(&work);
 }
 
-TEST_F(Search, ShuffleLeavesMovesBeyondPosition30) {
+// The shuffle's reach pinned as data: of a list of 40 moves, exactly the first 31 are permuted
+// (the move at position 30 among them; at seed 1 it goes to position 20), and the other nine
+// stay in place. It changes only if the shuffle does, which would change every game's choices.
+TEST_F(Search, ShufflePermutesExactlyTheFirst31Of40Moves) {
     Board work = numbered_moves(40);
-    platform_srand(12345);
+    platform_srand(1);
     shuffle_moves(&work);
-    std::vector<int> got = numbers_of(work);
-    for (int i = 31; i < 40; ++i)
-        EXPECT_EQ(got[static_cast<std::size_t>(i)], i);
-    std::vector<int> head(got.begin(), got.begin() + 31);
-    std::sort(head.begin(), head.end());
-    for (int i = 0; i < 31; ++i)
-        EXPECT_EQ(head[static_cast<std::size_t>(i)], i) << "the first 31 are a permutation";
-    EXPECT_NE(std::vector<int>(got.begin(), got.begin() + 31), head) << "and they moved";
+    const std::vector<int> expected = {24, 17, 16, 12, 4,  20, 10, 27, 3,  2,  14, 8, 22, 21,
+                                       23, 0,  11, 7,  29, 6,  30, 15, 25, 13, 9,  1, 5,  26,
+                                       18, 28, 19, 31, 32, 33, 34, 35, 36, 37, 38, 39};
+    EXPECT_EQ(numbers_of(work), expected);
     movepool_free_list(&work);
 }
 
