@@ -1,10 +1,10 @@
 """The xboard match checker on xboard debug logs and PGN files cut from real games, and the relay
 that the opponents run behind.
 
-Each folder under xboard-match/ is one xboard run (one try of a game) against Fairy-Max, cut to
+Each folder under xboard-match/ is one xboard run (one try of a game), cut to
 the lines that matter: a clean game, Quorvanel losing on time, refusing a legal move, leaving a
-ping unanswered, crashing, and the opponent crashing. The crashes, the refusal and the silence
-were planted by a wrapper around the engine.
+ping unanswered, crashing, and the opponent crashing or hanging at start-up. The crashes, the
+refusal, the silence and the hang were planted by a wrapper around an engine, or in its place.
 """
 
 import importlib.util
@@ -74,13 +74,21 @@ class TryVerdicts(unittest.TestCase):
                     self.assertTrue(any(text in f for f in failures), failures)
                 self.assertEqual(attempt.peer, [])
 
-    def test_opponent_crash_is_the_opponents_failure(self):
-        attempt = check.check_try(os.path.join(FIXTURES, "opponent-crash"))
-        self.assertEqual(attempt.verdict(), check.PEER_FAILED)
-        self.assertEqual(attempt.peer, ["the opponent ended during the game: "
-                                        "fault.py killed by signal 11 (SIGSEGV)"])
-        # Quorvanel won on time against the dead opponent: nothing of that is Quorvanel's
-        self.assertEqual(attempt.failures(), [])
+    def test_opponent_failures(self):
+        cases = [
+            ("opponent-crash", "the opponent ended during the game: "
+                               "fault.py killed by signal 11 (SIGSEGV)"),
+            # an opponent that never answers xboard's "protover 2"
+            ("opponent-hang", "the opponent never finished its handshake"),
+        ]
+        for name, text in cases:
+            with self.subTest(name):
+                attempt = check.check_try(os.path.join(FIXTURES, name))
+                self.assertEqual(attempt.verdict(), check.PEER_FAILED)
+                self.assertEqual(attempt.peer, [text])
+                # Quorvanel won on time against the dead or silent opponent: nothing of that
+                # is Quorvanel's
+                self.assertEqual(attempt.failures(), [])
 
     def test_clean_game_figures(self):
         attempt = check.check_try(os.path.join(FIXTURES, "clean-game"))
@@ -92,15 +100,12 @@ class TryVerdicts(unittest.TestCase):
         self.assertEqual(attempt.search_depths, [3, 3, 3, 3])
 
     def test_edited_runs(self):
-        done = "<second: feature done=1"
         relay_end = "22954 <second: # peer-relay: fairymax killed by signal 11 (SIGSEGV)"
         cases = [
             # an opponent that ends once xboard has quit it did nothing wrong
             ("clean-game", lambda lines: lines + ["21001 <second: # peer-relay: fairymax "
                                                   "exited with status 0"],
              check.PASSED, None),
-            ("clean-game", lambda lines: [l for l in lines if done not in l],
-             check.PEER_FAILED, "the opponent never finished its handshake"),
             ("clean-game", insert_before("GameEnds(27", "Error writing to second chess program"),
              check.PEER_FAILED, "xboard: Error writing to second chess program"),
             ("clean-game", insert_before("GameEnds(27", "Error writing to first chess program"),
