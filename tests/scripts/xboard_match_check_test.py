@@ -106,6 +106,9 @@ class TryVerdicts(unittest.TestCase):
             ("clean-game", lambda lines: lines + ["21001 <second: # peer-relay: fairymax "
                                                   "exited with status 0"],
              check.PASSED, None),
+            # Fairy-Max says "done=0" first: only "done=1" ends the handshake
+            ("clean-game", lambda lines: [l for l in lines if "<second: feature done=1" not in l],
+             check.PEER_FAILED, "the opponent never finished its handshake"),
             ("clean-game", insert_before("GameEnds(27", "Error writing to second chess program"),
              check.PEER_FAILED, "xboard: Error writing to second chess program"),
             ("clean-game", insert_before("GameEnds(27", "Error writing to first chess program"),
