@@ -27,7 +27,7 @@ def kill_with_parent():
 
 def parse_args(argv):
     drops = set()
-    while argv and argv[0] == "--drop":
+    while len(argv) >= 2 and argv[0] == "--drop":
         drops.add(argv[1])
         argv = argv[2:]
     if not argv or argv[0] != "--" or len(argv) < 2:

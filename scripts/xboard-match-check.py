@@ -143,17 +143,9 @@ def check_peer_line(attempt, text, game_over, handshake):
     return handshake or HANDSHAKE_DONE.match(text) is not None
 
 
-def last_ping(lines):
-    """The number of the last ping xboard sent Quorvanel."""
-    for line in reversed(lines):
-        m = PREFIX.match(line)
-        if m and m.group(1, 2) == (">", "first") and m.group(3).startswith("ping "):
-            return m.group(3)[5:].strip()
-    return None
-
-
 def check_debug_log(attempt, lines):
     pending = []  # pings still unanswered
+    last_ping = None
     thinking = None  # (depth, nodes, centiseconds) summed over the running search
     # the game is over for the opponent once xboard sends it the result or "quit"
     game_over = False
@@ -176,8 +168,9 @@ def check_debug_log(attempt, lines):
             continue
         if direction == ">":
             if text.startswith("ping "):
-                pending.append(text[5:].strip())
-            elif text == "quit" and pending and pending[-1] == last_ping(lines):
+                last_ping = text[5:].strip()
+                pending.append(last_ping)
+            elif text == "quit" and pending and pending[-1] == last_ping:
                 # xboard quits without waiting for the pong of its last ping
                 pending.pop()
             continue
