@@ -25,6 +25,8 @@ RELAY = os.path.join(SCRIPTS, "peer-relay.py")
 # a bound on every wait for a child process; none of them should take a second
 DEADLINE = 60
 
+# the checker is loaded from the source tree: leave no compiled copy there
+sys.dont_write_bytecode = True
 spec = importlib.util.spec_from_file_location("xboard_match_check", CHECKER)
 check = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(check)
