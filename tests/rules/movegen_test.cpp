@@ -159,28 +159,35 @@ Texts literal_legal(const Board* board, int side) {
     return texts;
 }
 
-int compare_tree(const Board* board, int side, int depth) {
+using Generator = void (*)(Board* work, const Board* board, int side);
+
+// The nodes of the tree of depth plies from board, each node's moves from generate, where
+// agrees(node, side, node's list) fails.
+template <typename Agrees>
+int tree_mismatches(const Board* board, int side, int depth, Generator generate,
+                    const Agrees& agrees) {
     Board work{};
-    movegen_legal(&work, board, side);
-    int mismatches = test_move_texts(work) == literal_legal(board, side) ? 0 : 1;
+    generate(&work, board, side);
+    int mismatches = agrees(board, side, work) ? 0 : 1;
     if (depth > 0)
         for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
             Board child;
             board_copy_position(&child, board);
             board_make_slot_move(&child, m);
-            mismatches +=
-                compare_tree(&child, board_other_side(static_cast<Side>(side)), depth - 1);
+            mismatches += tree_mismatches(&child, board_other_side(static_cast<Side>(side)),
+                                          depth - 1, generate, agrees);
         }
     movepool_free_list(&work);
     return mismatches;
 }
 
+struct Tree {
+    int         variant;
+    const char* fen;
+    int         side;
+};
+
 TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
-    struct Tree {
-        int         variant;
-        const char* fen;
-        int         side;
-    };
     const Tree trees[] = {
         {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
         {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
@@ -192,7 +199,10 @@ TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
         const Board board = test_board(t.fen, t.variant);
-        EXPECT_EQ(compare_tree(&board, t.side, 2), 0);
+        const auto agrees = [](const Board* node, int side, const Board& work) {
+            return test_move_texts(work) == literal_legal(node, side);
+        };
+        EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_legal, agrees), 0);
     }
 }
 
@@ -354,28 +364,7 @@ Texts generated_texts(const Board& work) {
     return texts;
 }
 
-int compare_generated_tree(const Board* board, int side, int depth) {
-    Board work{};
-    movegen_all(&work, board, side);
-    int mismatches = generated_texts(work) == LiteralGenerator(board, side).moves() ? 0 : 1;
-    if (depth > 0)
-        for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
-            Board child;
-            board_copy_position(&child, board);
-            board_make_slot_move(&child, m);
-            mismatches += compare_generated_tree(&child, board_other_side(static_cast<Side>(side)),
-                                                 depth - 1);
-        }
-    movepool_free_list(&work);
-    return mismatches;
-}
-
 TEST(MoveGeneration, ListEqualsSteppingFromEverySquare) {
-    struct Tree {
-        int         variant;
-        const char* fen;
-        int         side;
-    };
     // Pieces on every edge and corner, castling both ways, en passant and promotions.
     const Tree trees[] = {
         {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
@@ -388,7 +377,10 @@ TEST(MoveGeneration, ListEqualsSteppingFromEverySquare) {
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
         const Board board = test_board(t.fen, t.variant);
-        EXPECT_EQ(compare_generated_tree(&board, t.side, 2), 0);
+        const auto agrees = [](const Board* node, int side, const Board& work) {
+            return generated_texts(work) == LiteralGenerator(node, side).moves();
+        };
+        EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, agrees), 0);
     }
 }
 
