@@ -1,6 +1,7 @@
 // rules/board.h - the board record, piece codes, making moves and attack tests.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -60,6 +61,39 @@ constexpr std::uint64_t board_square_bit(int x, int y) {
     return std::uint64_t{1} << (x * 8 + y);
 }
 
+// The index of square (x, y) in board order, the bit number of board_square_bit.
+constexpr int board_square_index(int x, int y) {
+    return x * 8 + y;
+}
+
+// One step (dx, dy) on the board.
+struct BoardStep {
+    int dx;
+    int dy;
+};
+
+// clang-format off
+// These orders fix the order of the generated moves. Ray directions 0-3 are diagonal, 4-7
+// orthogonal.
+inline constexpr BoardStep BOARD_RAY_STEPS[8]    = {{+1, +1}, {-1, +1}, {+1, -1}, {-1, -1},
+                                                    {+1, 0},  {-1, 0},  {0, +1},  {0, -1}};
+inline constexpr BoardStep BOARD_KNIGHT_JUMPS[8] = {{-2, +1}, {-2, -1}, {+2, +1}, {+2, -1},
+                                                    {+1, -2}, {-1, -2}, {+1, +2}, {-1, +2}};
+// clang-format on
+inline constexpr int BOARD_FIRST_DIAGONAL   = 0;
+inline constexpr int BOARD_FIRST_ORTHOGONAL = 4;
+
+// The squares (board_square_index) one knight jump, or one step along the eight ray
+// directions, away from a square, in the order of the steps; steps off the board are left out.
+struct BoardTargets {
+    int          count;
+    std::uint8_t squares[8];
+};
+extern const std::array<BoardTargets, 64> board_knight_targets;
+extern const std::array<BoardTargets, 64> board_step_targets;
+// How many squares lie between a square and the edge along each of BOARD_RAY_STEPS.
+extern const std::array<std::array<std::uint8_t, 8>, 64> board_ray_lengths;
+
 // Copies the position part of src over dst; dst->link keeps its value.
 void board_copy_position(Board* dst, const Board* src);
 
@@ -94,8 +128,9 @@ void board_make_slot_move(Board* board, const MoveSlot* slot);
 // 0 if side has at least one legal move; -1 if it has none.
 [[nodiscard]] int board_has_legal_move(const Board* board, int side);
 
-// 0 if a piece of attacker could take on (x, y) by the movement rules of the current variant
-// (the same answer as asking each attacker's moves, computed from rays and jump targets).
+// 0 if a piece of attacker could take on (x, y), a square on the board, by the movement rules
+// of the current variant (the same answer as asking each attacker's moves, computed from rays
+// and jump targets).
 [[nodiscard]] int board_attacked_by(const Board* board, int x, int y, int attacker);
 // The pieces of side that stand alone between (x, y) and an enemy bishop, rook or queen that
 // would attack (x, y) along that line if they moved away, as a set of board_square_bit.

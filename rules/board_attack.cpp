@@ -5,16 +5,6 @@
 
 namespace {
 
-struct Step {
-    int dx;
-    int dy;
-};
-
-constexpr Step KNIGHT_JUMPS[8]     = {{-2, +1}, {-2, -1}, {+2, +1}, {+2, -1},
-                                      {+1, -2}, {-1, -2}, {+1, +2}, {-1, +2}};
-constexpr Step DIAGONAL_STEPS[4]   = {{+1, +1}, {-1, +1}, {+1, -1}, {-1, -1}};
-constexpr Step ORTHOGONAL_STEPS[4] = {{+1, 0}, {-1, 0}, {0, +1}, {0, -1}};
-
 bool on_board(int x, int y) {
     return x >= 0 && x <= 7 && y >= 0 && y <= 7;
 }
@@ -26,22 +16,34 @@ bool holds(const Board* board, int x, int y, int side, PieceKind kind) {
     return sq.kind == kind && sq.side == side;
 }
 
-// The first piece met from (x, y) along each step is of attacker and one of the two kinds.
-bool slider_attacks(const Board* board, int x, int y, int attacker, const Step (&steps)[4],
+// The first piece met from square i along each of four ray directions is of attacker and
+// one of the two kinds.
+bool slider_attacks(const Square* squares, int i, int attacker, int first_direction,
                     PieceKind kind) {
-    for (const Step& s : steps) {
-        int tx = x + s.dx;
-        int ty = y + s.dy;
-        while (on_board(tx, ty)) {
-            const Square& sq = board->squares[tx][ty];
+    for (int d = first_direction; d < first_direction + 4; ++d) {
+        const BoardStep& s     = BOARD_RAY_STEPS[d];
+        const int        delta = board_square_index(s.dx, s.dy);
+        int              t     = i;
+        for (int n = board_ray_lengths[i][d]; n > 0; --n) {
+            t += delta;
+            const Square& sq = squares[t];
             if (sq.kind != KIND_EMPTY) {
                 if (sq.side == attacker && (sq.kind == kind || sq.kind == KIND_QUEEN))
                     return true;
                 break;
             }
-            tx += s.dx;
-            ty += s.dy;
         }
+    }
+    return false;
+}
+
+// A piece of attacker and kind stands on one of the targets.
+bool target_holds(const Square* squares, const BoardTargets& targets, int attacker,
+                  PieceKind kind) {
+    for (int k = 0; k < targets.count; ++k) {
+        const Square& sq = squares[targets.squares[k]];
+        if (sq.kind == kind && sq.side == attacker)
+            return true;
     }
     return false;
 }
@@ -56,55 +58,55 @@ int board_attacked_by(const Board* board, int x, int y, int attacker) {
     if (holds(board, x - 1, pawn_row, attacker, KIND_PAWN) ||
         holds(board, x + 1, pawn_row, attacker, KIND_PAWN))
         return 0;
-    for (const Step& s : KNIGHT_JUMPS)
-        if (holds(board, x + s.dx, y + s.dy, attacker, leaper))
-            return 0;
-    for (const Step& s : DIAGONAL_STEPS)
-        if (holds(board, x + s.dx, y + s.dy, attacker, stepper))
-            return 0;
-    for (const Step& s : ORTHOGONAL_STEPS)
-        if (holds(board, x + s.dx, y + s.dy, attacker, stepper))
-            return 0;
-    if (slider_attacks(board, x, y, attacker, DIAGONAL_STEPS, KIND_BISHOP) ||
-        slider_attacks(board, x, y, attacker, ORTHOGONAL_STEPS, KIND_ROOK))
+    const Square* squares = &board->squares[0][0];
+    const int     i       = board_square_index(x, y);
+    if (target_holds(squares, board_knight_targets[i], attacker, leaper) ||
+        target_holds(squares, board_step_targets[i], attacker, stepper))
+        return 0;
+    if (slider_attacks(squares, i, attacker, BOARD_FIRST_DIAGONAL, KIND_BISHOP) ||
+        slider_attacks(squares, i, attacker, BOARD_FIRST_ORTHOGONAL, KIND_ROOK))
         return 0;
     return -1;
 }
 
 std::uint64_t board_pinned_pieces(const Board* board, int x, int y, int side) {
-    std::uint64_t pinned = 0;
-    for (int diagonal = 0; diagonal < 2; ++diagonal) {
-        const Step(&steps)[4]  = diagonal == 1 ? DIAGONAL_STEPS : ORTHOGONAL_STEPS;
-        const PieceKind slider = diagonal == 1 ? KIND_BISHOP : KIND_ROOK;
-        for (const Step& s : steps) {
-            std::uint64_t shield = 0;
-            for (int tx = x + s.dx, ty = y + s.dy; on_board(tx, ty); tx += s.dx, ty += s.dy) {
-                const Square& sq = board->squares[tx][ty];
-                if (sq.kind == KIND_EMPTY)
-                    continue;
-                if (sq.side == side) {
-                    if (shield != 0)
-                        break;  // two own pieces: nothing is pinned here
-                    shield = board_square_bit(tx, ty);
-                    continue;
-                }
-                if (shield != 0 && (sq.kind == slider || sq.kind == KIND_QUEEN))
-                    pinned |= shield;
-                break;
+    const Square* squares = &board->squares[0][0];
+    const int     i       = board_square_index(x, y);
+    std::uint64_t pinned  = 0;
+    for (int d = 0; d < 8; ++d) {
+        const PieceKind  slider = d < BOARD_FIRST_ORTHOGONAL ? KIND_BISHOP : KIND_ROOK;
+        const BoardStep& s      = BOARD_RAY_STEPS[d];
+        const int        delta  = board_square_index(s.dx, s.dy);
+        std::uint64_t    shield = 0;
+        int              t      = i;
+        for (int n = board_ray_lengths[i][d]; n > 0; --n) {
+            t += delta;
+            const Square& sq = squares[t];
+            if (sq.kind == KIND_EMPTY)
+                continue;
+            if (sq.side == side) {
+                if (shield != 0)
+                    break;  // two own pieces: nothing is pinned here
+                shield = std::uint64_t{1} << t;
+                continue;
             }
+            if (shield != 0 && (sq.kind == slider || sq.kind == KIND_QUEEN))
+                pinned |= shield;
+            break;
         }
     }
     return pinned;
 }
 
 int board_find_royal(const Board* board, int side, int* x, int* y) {
-    for (int sx = 0; sx < 8; ++sx)
-        for (int sy = 0; sy < 8; ++sy)
-            if (board->squares[sx][sy].kind == KIND_KING && board->squares[sx][sy].side == side) {
-                *x = sx;
-                *y = sy;
-                return 0;
-            }
+    const Square* squares = &board->squares[0][0];
+    for (int i = 0; i < 64; ++i) {
+        if (squares[i].kind == KIND_KING && squares[i].side == side) {
+            *x = i >> 3;
+            *y = i & 7;
+            return 0;
+        }
+    }
     return -1;
 }
 

@@ -6,6 +6,7 @@
 // therefore the order in which the search meets the moves.
 #include "rules/movegen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -16,19 +17,8 @@ int king_safety_filter = 1;
 
 namespace {
 
-struct Step {
-    int dx;
-    int dy;
-};
-
-// clang-format off
-// These orders fix the order of the generated moves.
-constexpr Step DIAGONAL_STEPS[4]   = {{+1, +1}, {-1, +1}, {+1, -1}, {-1, -1}};
-constexpr Step ORTHOGONAL_STEPS[4] = {{+1, 0}, {-1, 0}, {0, +1}, {0, -1}};
-constexpr Step KNIGHT_JUMPS[8]     = {{-2, +1}, {-2, -1}, {+2, +1}, {+2, -1},
-                                      {+1, -2}, {-1, -2}, {+1, +2}, {-1, +2}};
-constexpr int  PROMOTIONS[4]       = {KIND_ROOK, KIND_BISHOP, KIND_QUEEN, KIND_KNIGHT};
-// clang-format on
+// This order fixes the order of the promotions generated.
+constexpr int PROMOTIONS[4] = {KIND_ROOK, KIND_BISHOP, KIND_QUEEN, KIND_KNIGHT};
 
 enum class Filter {
     none,  // every move passes (movegen_all, and movegen_piece with the flag off)
@@ -98,30 +88,48 @@ void gate(const Gen& g, int fx, int fy, int tx, int ty, int promotion = 0, int d
     push_move(g.work, fx, fy, tx, ty, promotion, double_step);
 }
 
-void gen_rays(const Gen& g, int x, int y, const Step (&steps)[4], bool single) {
-    const Board* b     = g.board;
-    const Side   mover = b->squares[x][y].side;
-    for (const Step& s : steps) {
-        int tx = x + s.dx;
-        int ty = y + s.dy;
-        while (on_board(tx, ty)) {
-            const Square& target = b->squares[tx][ty];
+// The four diagonal or orthogonal directions from (x, y), sliding or one step only.
+void gen_rays(const Gen& g, int x, int y, int first_direction, bool single) {
+    const Square* squares = &g.board->squares[0][0];
+    const Side    mover   = g.board->squares[x][y].side;
+    const int     from    = board_square_index(x, y);
+    for (int d = first_direction; d < first_direction + 4; ++d) {
+        const BoardStep& s     = BOARD_RAY_STEPS[d];
+        const int        delta = board_square_index(s.dx, s.dy);
+        const int        steps = single ? std::min<int>(board_ray_lengths[from][d], 1)
+                                        : board_ray_lengths[from][d];
+        int              t     = from;
+        for (int n = steps; n > 0; --n) {
+            t += delta;
+            const Square& target = squares[t];
             if (target.kind != KIND_EMPTY && target.side == mover)
                 break;  // own piece blocks
-            gate(g, x, y, tx, ty);
-            if (target.kind != KIND_EMPTY || single)
-                break;  // a capture or a single step ends the direction
-            tx += s.dx;
-            ty += s.dy;
+            gate(g, x, y, t >> 3, t & 7);
+            if (target.kind != KIND_EMPTY)
+                break;  // a capture ends the direction
         }
     }
 }
 
+// One move to each target that is empty or holds a piece of another side, in target order.
+void gen_targets(const Gen& g, int x, int y, const BoardTargets& targets) {
+    const Square* squares = &g.board->squares[0][0];
+    const Side    mover   = g.board->squares[x][y].side;
+    for (int k = 0; k < targets.count; ++k) {
+        const int     t      = targets.squares[k];
+        const Square& target = squares[t];
+        if (target.kind == KIND_EMPTY || target.side != mover)
+            gate(g, x, y, t >> 3, t & 7);
+    }
+}
+
 void gen_jumps(const Gen& g, int x, int y) {
-    const Side mover = g.board->squares[x][y].side;
-    for (const Step& s : KNIGHT_JUMPS)
-        if (board_square_enterable(g.board, mover, x + s.dx, y + s.dy) == 0)
-            gate(g, x, y, x + s.dx, y + s.dy);
+    gen_targets(g, x, y, board_knight_targets[board_square_index(x, y)]);
+}
+
+// One step in each of the eight directions, diagonal ones first.
+void gen_steps(const Gen& g, int x, int y) {
+    gen_targets(g, x, y, board_step_targets[board_square_index(x, y)]);
 }
 
 void gen_pawn(const Gen& g, int x, int y) {
@@ -197,32 +205,29 @@ void gen_piece(Gen& g, int x, int y) {
         gen_pawn(g, x, y);
         break;
     case KIND_BISHOP:
-        gen_rays(g, x, y, DIAGONAL_STEPS, false);
+        gen_rays(g, x, y, BOARD_FIRST_DIAGONAL, false);
         break;
     case KIND_ROOK:
-        gen_rays(g, x, y, ORTHOGONAL_STEPS, false);
+        gen_rays(g, x, y, BOARD_FIRST_ORTHOGONAL, false);
         break;
     case KIND_QUEEN:
-        gen_rays(g, x, y, DIAGONAL_STEPS, false);
-        gen_rays(g, x, y, ORTHOGONAL_STEPS, false);
+        gen_rays(g, x, y, BOARD_FIRST_DIAGONAL, false);
+        gen_rays(g, x, y, BOARD_FIRST_ORTHOGONAL, false);
         break;
     case KIND_KING:  // the royal piece jumps like a knight in Knightmate
         if (knightmate) {
             gen_castling(g, x, y);
             gen_jumps(g, x, y);
         } else {
-            gen_rays(g, x, y, DIAGONAL_STEPS, true);
-            gen_rays(g, x, y, ORTHOGONAL_STEPS, true);
+            gen_steps(g, x, y);
             gen_castling(g, x, y);
         }
         break;
     case KIND_KNIGHT:  // steps like a king in Knightmate, and never castles
-        if (knightmate) {
-            gen_rays(g, x, y, DIAGONAL_STEPS, true);
-            gen_rays(g, x, y, ORTHOGONAL_STEPS, true);
-        } else {
+        if (knightmate)
+            gen_steps(g, x, y);
+        else
             gen_jumps(g, x, y);
-        }
         break;
     default:
         break;
@@ -233,17 +238,16 @@ void gen_piece(Gen& g, int x, int y) {
 // per-piece copy would leave the same position in the work record.
 void gen_side(Gen& g, int side) {
     bool copied = false;
-    for (int x = 0; x < 8; ++x)
-        for (int y = 0; y < 8; ++y) {
-            const Square& sq = g.board->squares[x][y];
-            if (sq.kind == KIND_EMPTY || sq.side != side)
-                continue;
-            if (!copied) {
-                board_copy_position(g.work, g.board);
-                copied = true;
-            }
-            gen_piece(g, x, y);
+    const Square* squares = &g.board->squares[0][0];
+    for (int i = 0; i < 64; ++i) {
+        if (squares[i].kind == KIND_EMPTY || squares[i].side != side)
+            continue;
+        if (!copied) {
+            board_copy_position(g.work, g.board);
+            copied = true;
         }
+        gen_piece(g, i >> 3, i & 7);
+    }
 }
 
 }  // namespace

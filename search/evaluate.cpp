@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "rules/board.h"
@@ -73,17 +74,6 @@ constexpr KingPlace king_place(int side, int x, int y) {
     return (x == 3 || x == 4) ? KingPlace::centre : KingPlace::sheltered;
 }
 
-float king_placement(int side, int x, int y) {
-    switch (king_place(side, x, y)) {
-    case KingPlace::out_of_home:
-        return KING_OUT_OF_HOME;
-    case KingPlace::sheltered:
-        return KING_SHELTERED;
-    default:
-        return 0.0f;
-    }
-}
-
 // Index into the per-side pawn rows: 1 white, 2 black, 0 anything else.
 constexpr int pawn_side_index(int side) {
     return (side == SIDE_WHITE || side == SIDE_BLACK) ? side : 0;
@@ -135,6 +125,56 @@ constexpr PieceTable make_piece_table() {
 
 constexpr PieceTable PIECE_TABLE = make_piece_table();
 
+// The float terms of a piece other than a pawn, in the order evaluate_position adds them:
+// placement first (0 where there is none), then material (0 for the king).
+struct PieceTerms {
+    float placement;
+    float material;
+};
+
+constexpr PieceTerms piece_terms(int kind, int side, int x, int y, bool knightmate) {
+    switch (kind) {
+    case KIND_QUEEN:
+        return {0.0f, QUEEN_VALUE};
+    case KIND_ROOK:
+        return {off_back_row(side, y) ? ROOK_DEVELOPED : 0.0f, ROOK_VALUE};
+    case KIND_BISHOP:
+        return {0.0f, BISHOP_VALUE};
+    case KIND_KNIGHT:
+        // In Knightmate this piece steps like a king: no bonus for leaving home.
+        return {off_back_row(side, y) && !knightmate ? KNIGHT_DEVELOPED : 0.0f, KNIGHT_VALUE};
+    case KIND_KING:
+        switch (king_place(side, x, y)) {
+        case KingPlace::out_of_home:
+            return {KING_OUT_OF_HOME, 0.0f};
+        case KingPlace::sheltered:
+            return {KING_SHELTERED, 0.0f};
+        default:
+            return {0.0f, 0.0f};
+        }
+    default:
+        return {0.0f, 0.0f};
+    }
+}
+
+// piece_terms by variant (1 Knightmate), side index (pawn_side_index), kind and square.
+struct TermTable {
+    PieceTerms terms[2][3][KIND_PAWN][64];
+};
+
+constexpr TermTable make_term_table() {
+    TermTable table{};
+    for (int knightmate = 0; knightmate < 2; ++knightmate)
+        for (int side = 0; side < 3; ++side)
+            for (int kind = 0; kind < KIND_PAWN; ++kind)
+                for (int i = 0; i < 64; ++i)
+                    table.terms[knightmate][side][kind][i] =
+                        piece_terms(kind, side, i >> 3, i & 7, knightmate == 1);
+    return table;
+}
+
+constexpr TermTable TERM_TABLE = make_term_table();
+
 int piece_twentieths(const Square& square, int x, int y) {
     if (square.kind > KIND_PAWN)
         return 0;
@@ -152,17 +192,39 @@ int own_kind(const Square& square, int side, PieceKind kind) {
     return square.kind == kind && square.side == side ? 1 : 0;
 }
 
+// What the pawn terms need of one file's set of pawn rows (bit y for a pawn on row y): how
+// many pawns it holds, and the row of the one with the greatest y (NO_PAWN if none).
+struct PawnFile {
+    std::int8_t count;
+    std::int8_t highest_row;
+};
+
+struct PawnFileTable {
+    PawnFile files[256];
+};
+
+constexpr PawnFileTable make_pawn_file_table() {
+    PawnFileTable table{};
+    for (unsigned rows = 0; rows < 256; ++rows)
+        table.files[rows] = PawnFile{static_cast<std::int8_t>(std::popcount(rows)),
+                                     static_cast<std::int8_t>(std::bit_width(rows) - 1)};
+    return table;
+}
+
+constexpr PawnFileTable PAWN_FILE_TABLE = make_pawn_file_table();
+
 // The pawn terms of side index s on file x in twentieths: its doubled pawns there and, for
 // White and Black, its neighbour terms with file x + 1; counted for side.
-int pawn_file_twentieths(const EvalTally& tally, int x, int s, int side) {
+int pawn_file_twentieths(const std::uint8_t (&pawn_rows)[3][8], int x, int s, int side) {
     const int sign  = s == side ? 1 : -1;
+    const int count = PAWN_FILE_TABLE.files[pawn_rows[s][x]].count;
     int       total = 0;
-    if (tally.pawn_count[s][x] > 1)
-        total += sign * DOUBLED_PAWN_TW * (tally.pawn_count[s][x] - 1);
+    if (count > 1)
+        total += sign * DOUBLED_PAWN_TW * (count - 1);
     if (x == 7 || s == 0)
         return total;
-    const int a = tally.pawn_row[s][x];
-    const int b = tally.pawn_row[s][x + 1];
+    const int a = PAWN_FILE_TABLE.files[pawn_rows[s][x]].highest_row;
+    const int b = PAWN_FILE_TABLE.files[pawn_rows[s][x + 1]].highest_row;
     if (a == NO_PAWN || b == NO_PAWN)
         return total;
     if (a == b)
@@ -177,24 +239,8 @@ int pawn_twentieths(const EvalTally& tally, int side) {
     int total = 0;
     for (int x = 0; x < 8; ++x)
         for (int s = 0; s < 3; ++s)
-            total += pawn_file_twentieths(tally, x, s, side);
+            total += pawn_file_twentieths(tally.pawn_rows, x, s, side);
     return total;
-}
-
-// Counts the pawns of file x afresh.
-void tally_pawn_file(EvalTally* tally, const Board* board, int x) {
-    for (int s = 0; s < 3; ++s) {
-        tally->pawn_count[s][x] = 0;
-        tally->pawn_row[s][x]   = NO_PAWN;
-    }
-    for (int y = 0; y < 8; ++y) {
-        const Square& square = board->squares[x][y];
-        if (square.kind != KIND_PAWN)
-            continue;
-        const int s = pawn_side_index(square.side);
-        ++tally->pawn_count[s][x];
-        tally->pawn_row[s][x] = static_cast<std::int8_t>(y);
-    }
 }
 
 int pair_twentieths(int own_bishops, int own_rooks) {
@@ -205,61 +251,39 @@ int pair_twentieths(int own_bishops, int own_rooks) {
 
 // One pass over the squares adds placement and material in board order (the order of the
 // float additions is part of the result) and counts the evaluated side's bishops and rooks.
+// A term that does not apply is added as a zero: the score starts at +0 and a sum of floats
+// becomes -0 only from two -0 terms, so adding a zero never changes its bits.
 float evaluate_position(const Board* board, int side) {
-    float score = 0.0f;
-    int   pawn_row[3][8];  // row of the last pawn seen per side and file, NO_PAWN if none
+    const auto& terms = TERM_TABLE.terms[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
+    float       score = 0.0f;
+    int         pawn_row[3][8];  // row of the last pawn seen per side and file, NO_PAWN if none
     for (auto& rows : pawn_row)
         for (int& row : rows)
             row = NO_PAWN;
     int own_bishops = 0;
     int own_rooks   = 0;
 
-    for (int x = 0; x < 8; ++x) {
-        for (int y = 0; y < 8; ++y) {
-            const Square& square = board->squares[x][y];
-            if (square.kind == KIND_EMPTY)
-                continue;  // adds nothing
-            const int   s    = square.side;
-            const bool  own  = s == side;
-            const float sign = own ? 1.0f : -1.0f;
-            switch (square.kind) {
-            case KIND_QUEEN:
-                score += sign * QUEEN_VALUE;
-                break;
-            case KIND_ROOK:
-                if (off_back_row(s, y))
-                    score += sign * ROOK_DEVELOPED;
-                score += sign * ROOK_VALUE;
-                own_rooks += own ? 1 : 0;
-                break;
-            case KIND_BISHOP:
-                score += sign * BISHOP_VALUE;
-                own_bishops += own ? 1 : 0;
-                break;
-            case KIND_KNIGHT:
-                // In Knightmate this piece steps like a king: no bonus for leaving home.
-                if (off_back_row(s, y) && game_variant != VARIANT_KNIGHTMATE)
-                    score += sign * KNIGHT_DEVELOPED;
-                score += sign * KNIGHT_VALUE;
-                break;
-            case KIND_KING: {
-                const float place = king_placement(s, x, y);
-                if (place != 0.0f)
-                    score += sign * place;
-                break;
-            }
-            case KIND_PAWN: {
-                int& last_row = pawn_row[pawn_side_index(s)][x];
-                score += sign * PAWN_VALUE;
-                if (last_row != NO_PAWN)
-                    score += sign * DOUBLED_PAWN;
-                last_row = y;  // rows rise, so this ends as the pawn nearest White's side
-                break;
-            }
-            default:
-                break;
-            }
+    const Square* squares = &board->squares[0][0];
+    for (int i = 0; i < 64; ++i) {
+        const Square& square = squares[i];
+        const int     kind   = square.kind;
+        if (kind == KIND_EMPTY || kind > KIND_PAWN)
+            continue;  // adds nothing
+        const int  s   = square.side;
+        const bool own = s == side;
+        if (kind == KIND_PAWN) {
+            int& last_row = pawn_row[pawn_side_index(s)][i >> 3];
+            score += own ? PAWN_VALUE : -PAWN_VALUE;
+            if (last_row != NO_PAWN)
+                score += own ? DOUBLED_PAWN : -DOUBLED_PAWN;
+            last_row = i & 7;  // rows rise, so this ends as the pawn nearest White's side
+            continue;
         }
+        const PieceTerms& t = terms[pawn_side_index(s)][kind][i];
+        score += own ? t.placement : -t.placement;
+        score += own ? t.material : -t.material;
+        own_bishops += own && kind == KIND_BISHOP ? 1 : 0;
+        own_rooks += own && kind == KIND_ROOK ? 1 : 0;
     }
 
     // Pawns on neighbouring files support each other: White then Black for each file pair.
@@ -297,6 +321,7 @@ void evaluate_tally(const Board* board, int side, EvalTally* tally) {
     tally->pieces      = 0;
     tally->own_bishops = 0;
     tally->own_rooks   = 0;
+    std::memset(tally->pawn_rows, 0, sizeof tally->pawn_rows);
     for (int x = 0; x < 8; ++x) {
         for (int y = 0; y < 8; ++y) {
             const Square& square = board->squares[x][y];
@@ -305,8 +330,9 @@ void evaluate_tally(const Board* board, int side, EvalTally* tally) {
             tally->pieces += signed_twentieths(square, x, y, side);
             tally->own_bishops += own_kind(square, side, KIND_BISHOP);
             tally->own_rooks += own_kind(square, side, KIND_ROOK);
+            if (square.kind == KIND_PAWN)
+                tally->pawn_rows[pawn_side_index(square.side)][x] |= 1u << y;
         }
-        tally_pawn_file(tally, board, x);
     }
     tally->pawns = pawn_twentieths(*tally, side);
 }
@@ -317,11 +343,12 @@ int evaluate_tally_total(const EvalTally& tally) {
 
 int evaluate_tally_after(const EvalTally& tally, const Board* before, const Board* after,
                          std::uint64_t changed, int side) {
-    int           pieces      = tally.pieces;
-    int           bishops     = tally.own_bishops;
-    int           rooks       = tally.own_rooks;
-    unsigned      pawn_files  = 0;  // files and side indexes whose pawns changed
-    unsigned      pawn_sides  = 0;
+    int           pieces     = tally.pieces;
+    int           bishops    = tally.own_bishops;
+    int           rooks      = tally.own_rooks;
+    unsigned      pawn_files = 0;  // files and side indexes whose pawns changed
+    unsigned      pawn_sides = 0;
+    std::uint8_t  pawn_rows[3][8];
     const auto&   table       = PIECE_TABLE.twentieths[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
     const Square* was_squares = &before->squares[0][0];
     const Square* now_squares = &after->squares[0][0];
@@ -335,30 +362,30 @@ int evaluate_tally_after(const EvalTally& tally, const Board* before, const Boar
             const Square& square = sign < 0 ? was : now;
             if (square.kind == KIND_EMPTY || square.kind > KIND_PAWN)
                 continue;
-            const int  value = table[pawn_side_index(square.side)][square.kind][i];
+            const int  s     = pawn_side_index(square.side);
+            const int  value = table[s][square.kind][i];
             const bool own   = square.side == side;
             pieces += own ? sign * value : -sign * value;
             bishops += own && square.kind == KIND_BISHOP ? sign : 0;
             rooks += own && square.kind == KIND_ROOK ? sign : 0;
             if (square.kind == KIND_PAWN) {
+                if (pawn_files == 0)
+                    std::memcpy(pawn_rows, tally.pawn_rows, sizeof pawn_rows);
                 pawn_files |= 1u << (i >> 3);
-                pawn_sides |= 1u << pawn_side_index(square.side);
+                pawn_sides |= 1u << s;
+                // The pawn leaves the square (its bit was set) or arrives (it was clear).
+                pawn_rows[s][i >> 3] ^= static_cast<std::uint8_t>(1u << (i & 7));
             }
         }
     }
     int pawns = tally.pawns;
-    if (pawn_files != 0) {
-        EvalTally moved = tally;
-        for (unsigned files = pawn_files; files != 0; files &= files - 1)
-            tally_pawn_file(&moved, after, std::countr_zero(files));
-        // A file's pawns enter its own terms and those of the file before it.
-        for (unsigned files = pawn_files | (pawn_files >> 1); files != 0; files &= files - 1) {
-            const int x = std::countr_zero(files);
-            for (unsigned sides = pawn_sides; sides != 0; sides &= sides - 1) {
-                const int s = std::countr_zero(sides);
-                pawns += pawn_file_twentieths(moved, x, s, side) -
-                         pawn_file_twentieths(tally, x, s, side);
-            }
+    // A file's pawns enter its own terms and those of the file before it.
+    for (unsigned files = pawn_files | (pawn_files >> 1); files != 0; files &= files - 1) {
+        const int x = std::countr_zero(files);
+        for (unsigned sides = pawn_sides; sides != 0; sides &= sides - 1) {
+            const int s = std::countr_zero(sides);
+            pawns += pawn_file_twentieths(pawn_rows, x, s, side) -
+                     pawn_file_twentieths(tally.pawn_rows, x, s, side);
         }
     }
     return pieces + pawns + pair_twentieths(bishops, rooks);

@@ -14,8 +14,8 @@ struct EvalTally {
     int         pawns;             // doubled pawns and pawn neighbours
     int         own_bishops;       // the evaluated side's bishops
     int         own_rooks;         // and rooks
-    std::int8_t pawn_count[3][8];  // pawns per file: [0] of neither side, [1] white, [2] black
-    std::int8_t pawn_row[3][8];    // row of the pawn with the greatest y, -1 if none
+    std::uint8_t pawn_rows[3][8];  // per file, bit y set for a pawn on row y: [0] of neither
+                                   // side, [1] white, [2] black
 };
 
 // Score of the board for side (1 white, 2 black); higher is better for side. Looks only at

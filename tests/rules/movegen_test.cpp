@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "rules/board.h"
 #include "rules/movegen.h"
@@ -155,28 +158,35 @@ Texts literal_legal(const Board* board, int side) {
     return texts;
 }
 
-int compare_tree(const Board* board, int side, int depth) {
+using Generator = void (*)(Board* work, const Board* board, int side);
+
+// The nodes of the tree of depth plies from board, each node's moves from generate, where
+// agrees(node, side, node's list) fails.
+template <typename Agrees>
+int tree_mismatches(const Board* board, int side, int depth, Generator generate,
+                    const Agrees& agrees) {
     Board work{};
-    movegen_legal(&work, board, side);
-    int mismatches = test_move_texts(work) == literal_legal(board, side) ? 0 : 1;
+    generate(&work, board, side);
+    int mismatches = agrees(board, side, work) ? 0 : 1;
     if (depth > 0)
         for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
             Board child;
             board_copy_position(&child, board);
             board_make_slot_move(&child, m);
-            mismatches +=
-                compare_tree(&child, board_other_side(static_cast<Side>(side)), depth - 1);
+            mismatches += tree_mismatches(&child, board_other_side(static_cast<Side>(side)),
+                                          depth - 1, generate, agrees);
         }
     movepool_free_list(&work);
     return mismatches;
 }
 
+struct Tree {
+    int         variant;
+    const char* fen;
+    int         side;
+};
+
 TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
-    struct Tree {
-        int         variant;
-        const char* fen;
-        int         side;
-    };
     const Tree trees[] = {
         {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
         {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
@@ -188,7 +198,188 @@ TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
         const Board board = test_board(t.fen, t.variant);
-        EXPECT_EQ(compare_tree(&board, t.side, 2), 0);
+        const auto agrees = [](const Board* node, int side, const Board& work) {
+            return test_move_texts(work) == literal_legal(node, side);
+        };
+        EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_legal, agrees), 0);
+    }
+}
+
+
+// The generator walks precomputed jump targets and ray lengths; the rules define it by stepping
+// from the square in the listed direction orders and testing each target for the edge. This
+// literal generator follows those words, move by move, and must give movegen_all's list.
+class LiteralGenerator {
+  public:
+    LiteralGenerator(const Board* board, int side) : board_(board) {
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y)
+                if (board->squares[x][y].kind != KIND_EMPTY && board->squares[x][y].side == side)
+                    piece(x, y);
+        std::reverse(moves_.begin(), moves_.end());  // each move is put at the front
+    }
+    const Texts& moves() const { return moves_; }
+
+  private:
+    static constexpr int DIAGONAL[4][2]   = {{+1, +1}, {-1, +1}, {+1, -1}, {-1, -1}};
+    static constexpr int ORTHOGONAL[4][2] = {{+1, 0}, {-1, 0}, {0, +1}, {0, -1}};
+    static constexpr int JUMPS[8][2]      = {{-2, +1}, {-2, -1}, {+2, +1}, {+2, -1},
+                                             {+1, -2}, {-1, -2}, {+1, +2}, {-1, +2}};
+
+    void add(int fx, int fy, int tx, int ty, int promotion = 0, int double_step = 0) {
+        if (tx < 0 || tx > 7 || ty < 0 || ty > 7)
+            return;
+        MoveSlot m{};
+        m.from_x      = static_cast<std::int8_t>(fx);
+        m.from_y      = static_cast<std::int8_t>(fy);
+        m.to_x        = static_cast<std::int8_t>(tx);
+        m.to_y        = static_cast<std::int8_t>(ty);
+        m.promotion   = static_cast<std::int8_t>(promotion);
+        m.double_step = static_cast<std::int8_t>(double_step);
+        moves_.push_back(test_move_text(m) + (double_step == 1 ? "*" : ""));
+    }
+    void rays(int x, int y, const int (&steps)[4][2], bool single) {
+        const Side mover = board_->squares[x][y].side;
+        for (const auto& s : steps)
+            for (int tx = x + s[0], ty = y + s[1]; tx >= 0 && tx <= 7 && ty >= 0 && ty <= 7;
+                 tx += s[0], ty += s[1]) {
+                const Square& target = board_->squares[tx][ty];
+                if (target.kind != KIND_EMPTY && target.side == mover)
+                    break;
+                add(x, y, tx, ty);
+                if (target.kind != KIND_EMPTY || single)
+                    break;
+            }
+    }
+    void jumps(int x, int y) {
+        const Side mover = board_->squares[x][y].side;
+        for (const auto& j : JUMPS)
+            if (board_square_enterable(board_, mover, x + j[0], y + j[1]) == 0)
+                add(x, y, x + j[0], y + j[1]);
+    }
+    void pawn(int x, int y) {
+        const Side side    = board_->squares[x][y].side;
+        const int  d       = side == SIDE_WHITE ? -1 : +1;
+        const bool promote = y == (side == SIDE_WHITE ? 1 : 6);
+        if (board_square_free(board_, x, y + d) == 0) {
+            if (promote) {
+                for (const int p : {KIND_ROOK, KIND_BISHOP, KIND_QUEEN, KIND_KNIGHT})
+                    add(x, y, x, y + d, p);
+            } else {
+                add(x, y, x, y + d);
+                if (y == (side == SIDE_WHITE ? 6 : 1) && board_square_free(board_, x, y + 2 * d) == 0)
+                    add(x, y, x, y + 2 * d, 0, 1);
+            }
+        }
+        for (const int t : {x - 1, x + 1}) {
+            if (t < 0 || t > 7)
+                continue;
+            if (board_square_enemy(board_, side, t, y + d) == 0) {
+                if (promote) {
+                    for (const int p : {KIND_ROOK, KIND_BISHOP, KIND_QUEEN, KIND_KNIGHT})
+                        add(x, y, t, y + d, p);
+                } else {
+                    add(x, y, t, y + d);
+                }
+            }
+            if (board_square_enemy(board_, side, t, y) == 0 && board_->ep_active == 1 &&
+                board_->ep_x == t && board_->ep_y == y &&
+                board_square_enterable(board_, side, t, y + d) == 0)
+                add(x, y, t, y + d);
+        }
+    }
+    bool passed_over_attacked(int x, int y, int px) const {
+        Board copy;
+        board_copy_position(&copy, board_);
+        board_shift_piece(&copy, x, y, px, y);
+        king_safety_filter = 0;
+        const bool attacked = board_square_attacked(&copy, px, y) == 0;
+        king_safety_filter = 1;
+        return attacked;
+    }
+    void castling(int x, int y) {
+        const Side side = board_->squares[x][y].side;
+        if (x != 4 || board_in_check(board_, side) == 0)
+            return;
+        const bool white = side == SIDE_WHITE;
+        auto own_rook = [&](int rx) {
+            return board_->squares[rx][y].kind == KIND_ROOK && board_->squares[rx][y].side == side;
+        };
+        auto empty = [&](int fx) { return board_->squares[fx][y].kind == KIND_EMPTY; };
+        if ((white ? board_->white_kingside_lost : board_->black_kingside_lost) == 0 &&
+            own_rook(7) && empty(5) && empty(6) && !passed_over_attacked(x, y, 5))
+            add(x, y, 6, y);
+        if ((white ? board_->white_queenside_lost : board_->black_queenside_lost) == 0 &&
+            own_rook(0) && empty(1) && empty(2) && empty(3) && !passed_over_attacked(x, y, 3))
+            add(x, y, 2, y);
+    }
+    void piece(int x, int y) {
+        const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
+        switch (board_->squares[x][y].kind) {
+        case KIND_PAWN:
+            pawn(x, y);
+            break;
+        case KIND_BISHOP:
+            rays(x, y, DIAGONAL, false);
+            break;
+        case KIND_ROOK:
+            rays(x, y, ORTHOGONAL, false);
+            break;
+        case KIND_QUEEN:
+            rays(x, y, DIAGONAL, false);
+            rays(x, y, ORTHOGONAL, false);
+            break;
+        case KIND_KING:
+            if (knightmate) {
+                castling(x, y);
+                jumps(x, y);
+            } else {
+                rays(x, y, DIAGONAL, true);
+                rays(x, y, ORTHOGONAL, true);
+                castling(x, y);
+            }
+            break;
+        case KIND_KNIGHT:
+            if (knightmate) {
+                rays(x, y, DIAGONAL, true);
+                rays(x, y, ORTHOGONAL, true);
+            } else {
+                jumps(x, y);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    const Board* board_;
+    Texts        moves_;
+};
+
+Texts generated_texts(const Board& work) {
+    Texts texts;
+    for (const MoveSlot* m = work.link; m != nullptr; m = m->next)
+        texts.push_back(test_move_text(*m) + (m->double_step == 1 ? "*" : ""));
+    return texts;
+}
+
+TEST(MoveGeneration, ListEqualsSteppingFromEverySquare) {
+    // Pieces on every edge and corner, castling both ways, en passant and promotions.
+    const Tree trees[] = {
+        {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
+        {VARIANT_NORMAL, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1},
+        {VARIANT_NORMAL, "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6", 1},
+        {VARIANT_NORMAL, "Q6q/1R4r1/8/3NN3/3nn3/8/1B4b1/K6k w - -", 1},
+        {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
+        {VARIANT_KNIGHTMATE, "m3k2m/1P6/8/3q4/8/2M5/4P1p1/M3K2M b - -", 2},
+    };
+    for (const Tree& t : trees) {
+        SCOPED_TRACE(t.fen);
+        const Board board = test_board(t.fen, t.variant);
+        const auto agrees = [](const Board* node, int side, const Board& work) {
+            return generated_texts(work) == LiteralGenerator(node, side).moves();
+        };
+        EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, agrees), 0);
     }
 }
 
