@@ -34,10 +34,10 @@ int platform_rand() {
 }
 
 const char* platform_asctime(std::int64_t t) {
-    static const char day_names[7][4]    = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char month_names[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const PlatformLocalTime parts = local_time_or_zero(t);
+    static const char       day_names[7][4]    = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char       month_names[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const PlatformLocalTime parts              = local_time_or_zero(t);
     std::snprintf(asctime_text, sizeof asctime_text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n",
                   day_names[parts.weekday % 7], month_names[parts.month % 12], parts.day,
                   parts.hour, parts.minute, parts.second, parts.year);
@@ -46,7 +46,7 @@ const char* platform_asctime(std::int64_t t) {
 
 void platform_local_hms(std::int64_t t, int* hour, int* minute, int* second) {
     const PlatformLocalTime parts = local_time_or_zero(t);
-    *hour   = parts.hour;
-    *minute = parts.minute;
-    *second = parts.second;
+    *hour                         = parts.hour;
+    *minute                       = parts.minute;
+    *second                       = parts.second;
 }

@@ -56,7 +56,7 @@ int platform_local_time(std::int64_t t, PlatformLocalTime* out) {
     std::tm           parts{};
     if (localtime_r(&when, &parts) == nullptr)
         return -1;
-    *out = PlatformLocalTime{1900 + parts.tm_year, parts.tm_mon,  parts.tm_mday, parts.tm_wday,
+    *out = PlatformLocalTime{1900 + parts.tm_year, parts.tm_mon, parts.tm_mday, parts.tm_wday,
                              parts.tm_hour,        parts.tm_min, parts.tm_sec};
     return 0;
 }

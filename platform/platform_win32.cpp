@@ -6,10 +6,12 @@
 #include <cstring>
 #include <ctime>
 
+// winsock2.h before windows.h, which would pull in the old socket header.
+#include <winsock2.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
-#include <winsock2.h>  // before windows.h, which would pull in the old socket header
 #include <windows.h>
 
 namespace {
@@ -62,8 +64,8 @@ int platform_local_time(std::int64_t t, PlatformLocalTime* out) {
     if (FileTimeToSystemTime(&file_time, &utc) == 0 ||
         SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local) == 0)
         return -1;
-    *out = PlatformLocalTime{local.wYear, local.wMonth - 1,  local.wDay,   local.wDayOfWeek,
-                             local.wHour, local.wMinute, local.wSecond};
+    *out = PlatformLocalTime{local.wYear, local.wMonth - 1, local.wDay,   local.wDayOfWeek,
+                             local.wHour, local.wMinute,    local.wSecond};
     return 0;
 }
 
