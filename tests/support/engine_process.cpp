@@ -214,8 +214,11 @@ std::vector<std::string> EngineProcess::log_lines() const {
     std::vector<std::string> lines;
     std::ifstream            in(dir_ + "/chesslog.txt", std::ios::binary);
     std::string              line;
-    while (std::getline(in, line))
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();  // the Windows program writes its log as text: CR LF
         lines.push_back(line);
+    }
     return lines;
 }
 
