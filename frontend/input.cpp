@@ -135,7 +135,8 @@ bool take_line(Channel& ch) {
 }  // namespace
 
 int input_channel_init() {
-    // There is no socket layer to start here; the console still needs its preparation.
+    if (platform_socket_init() != 0)
+        return -1;
     return platform_console_init();
 }
 

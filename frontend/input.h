@@ -3,7 +3,8 @@
 
 inline constexpr int INPUT_LINE_MAX = 1026;
 
-// Starts the channel: 0, or -1 when it cannot start.
+// Starts the channel and the system's socket layer where it has one: 0, or -1 when either
+// cannot start.
 [[nodiscard]] int input_channel_init();
 // 1: *out holds a complete line (trailing blanks, tabs, CR, LF removed); -1: none yet
 // (with wait 1, after at most about 50 ms); 0: standard input has ended.

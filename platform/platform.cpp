@@ -1,18 +1,8 @@
-// Operating-system services for POSIX systems (Linux): the only file that includes
-// operating-system headers.
+// Platform services that are the same on every system: the runtime's random generator and
+// the asctime text, built on the system's local time.
 #include "platform/platform.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
-
-#include <cstring>
-
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/uio.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,39 +11,18 @@ std::uint32_t rand_state = 1;
 
 char asctime_text[64];
 
-struct ThreadStart {
-    void (*body)(void*);
-    void* arg;
-};
-
-void* thread_trampoline(void* raw) {
-    const ThreadStart start = *static_cast<ThreadStart*>(raw);
-    delete static_cast<ThreadStart*>(raw);
-    start.body(start.arg);
-    return nullptr;
-}
-
-std::tm local_time_of(std::int64_t t) {
-    const std::time_t when = static_cast<std::time_t>(t);
-    std::tm           parts{};
-    if (localtime_r(&when, &parts) == nullptr)
-        parts = std::tm{};
+// The local time, or the zero time (day 0 of January 1900) when the system cannot tell it,
+// as a zeroed tm reads.
+PlatformLocalTime local_time_or_zero(std::int64_t t) {
+    PlatformLocalTime parts{};
+    if (platform_local_time(t, &parts) != 0) {
+        parts      = PlatformLocalTime{};
+        parts.year = 1900;
+    }
     return parts;
 }
 
 }  // namespace
-
-int platform_exe_path(char* buf, int size) {
-    if (size <= 0)
-        return 0;
-    const ssize_t got = readlink("/proc/self/exe", buf, static_cast<std::size_t>(size - 1));
-    if (got <= 0) {
-        buf[0] = '\0';
-        return 0;
-    }
-    buf[got] = '\0';
-    return static_cast<int>(got);
-}
 
 void platform_srand(std::uint32_t seed) {
     rand_state = seed;
@@ -64,95 +33,20 @@ int platform_rand() {
     return static_cast<int>((rand_state >> 16) & 0x7FFFu);
 }
 
-std::uint32_t platform_tick_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(now.tv_nsec / 1000000);
-    return static_cast<std::uint32_t>(ms);
-}
-
-std::int64_t platform_time_seconds() {
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
-
 const char* platform_asctime(std::int64_t t) {
-    static const char day_names[7][4]    = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char month_names[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::tm     parts              = local_time_of(t);
+    static const char       day_names[7][4]    = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char       month_names[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const PlatformLocalTime parts              = local_time_or_zero(t);
     std::snprintf(asctime_text, sizeof asctime_text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n",
-                  day_names[parts.tm_wday % 7], month_names[parts.tm_mon % 12], parts.tm_mday,
-                  parts.tm_hour, parts.tm_min, parts.tm_sec, 1900 + parts.tm_year);
+                  day_names[parts.weekday % 7], month_names[parts.month % 12], parts.day,
+                  parts.hour, parts.minute, parts.second, parts.year);
     return asctime_text;
 }
 
 void platform_local_hms(std::int64_t t, int* hour, int* minute, int* second) {
-    const std::tm parts = local_time_of(t);
-    *hour               = parts.tm_hour;
-    *minute             = parts.tm_min;
-    *second             = parts.tm_sec;
-}
-
-void platform_sleep_ms(int ms) {
-    if (ms <= 0)
-        return;
-    timespec rest{};
-    rest.tv_sec  = ms / 1000;
-    rest.tv_nsec = (ms % 1000) * 1000000;
-    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    }
-}
-
-int platform_console_init() {
-    return std::signal(SIGPIPE, SIG_IGN) == SIG_ERR ? -1 : 0;
-}
-
-int platform_thread_start(void (*body)(void*), void* arg) {
-    auto*          start = new ThreadStart{body, arg};
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) {
-        delete start;
-        return -1;
-    }
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    const int rc = pthread_create(&thread, &attr, thread_trampoline, start);
-    pthread_attr_destroy(&attr);
-    if (rc != 0) {
-        delete start;
-        return -1;
-    }
-    return 0;
-}
-
-int platform_file_empty(const char* path) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    close(fd);
-    return 0;
-}
-
-int platform_file_append_line(const char* path, const char* text) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    char  line_end[] = "\n";
-    iovec parts[2]   = {{const_cast<char*>(text), std::strlen(text)}, {line_end, 1}};
-    // One write keeps the entry whole; a failed write is ignored like any log error.
-    const ssize_t written = writev(fd, parts, 2);
-    static_cast<void>(written);
-    close(fd);
-    return 0;
-}
-
-int platform_read(int fd, char* buf, int size) {
-    for (;;) {
-        const ssize_t got = read(fd, buf, static_cast<std::size_t>(size));
-        if (got >= 0)
-            return static_cast<int>(got);
-        if (errno != EINTR)
-            return -1;
-    }
+    const PlatformLocalTime parts = local_time_or_zero(t);
+    *hour                         = parts.hour;
+    *minute                       = parts.minute;
+    *second                       = parts.second;
 }

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "frontend/input.h"
 #include "platform/platform.h"
 #include "protocol/clock.h"
@@ -88,7 +86,7 @@ bool parse_args(int argc, char** argv, SearchArgs* args, const char** error) {
 // user's keystrokes never reach the dispatcher.
 bool input_use_idle_pipe() {
     int fds[2];
-    if (pipe(fds) != 0)
+    if (platform_pipe(fds) != 0)
         return false;
     input_channel_use_fd(fds[0]);
     return true;  // both ends stay open until the process ends

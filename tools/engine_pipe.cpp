@@ -70,12 +70,14 @@ bool wait_writable(EnginePipe* pipe, Clock::time_point deadline) {
     }
 }
 
-// Takes the first whole line out of pending: true when there was one.
+// Takes the first whole line out of pending: true when there was one. A line may end in
+// CR LF, as a Windows program's text output does.
 bool take_line(std::string* pending, std::string* line) {
     const std::size_t end = pending->find('\n');
     if (end == std::string::npos)
         return false;
-    line->assign(*pending, 0, end);
+    const bool cr = end > 0 && (*pending)[end - 1] == '\r';
+    line->assign(*pending, 0, cr ? end - 1 : end);
     pending->erase(0, end + 1);
     return true;
 }

@@ -55,10 +55,12 @@ class EngineProgram : public testing::Test {
         std::vector<std::string> command = command_;
         command.insert(command.end(), args.begin(), args.end());
         const ProgramRun result = program_run(command, {.dir = dir_.string(), .input = input});
-        out_                    = result.output;
+        out_                    = text_as_written_on_unix(command_, result.output);
         return result.status;
     }
-    std::string log() const { return read_file(dir_ / "chesslog.txt"); }
+    std::string log() const {
+        return text_as_written_on_unix(command_, read_file(dir_ / "chesslog.txt"));
+    }
 
     std::filesystem::path    dir_;
     std::vector<std::string> command_;

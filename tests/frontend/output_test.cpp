@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include "support/system_text.h"
+
 namespace {
 
 TEST(ExecutableDirectory, PathBecomesItsDirectoryWithSeparator) {
@@ -61,8 +63,8 @@ TEST(ExecutableDirectory, InitFindsTheTestProgramsDirectory) {
     std::memcpy(exe_directory, saved, sizeof saved);
 
     ASSERT_GT(found.size(), 1u);
-    EXPECT_EQ(found.back(), '/');
-    EXPECT_TRUE(std::filesystem::exists(found + "quorvanel_tests")) << found;
+    EXPECT_EQ(found.back(), PATH_SEPARATOR);
+    EXPECT_TRUE(std::filesystem::exists(found + "quorvanel_tests" + PROGRAM_SUFFIX)) << found;
 }
 
 class LogFile : public testing::Test {
@@ -73,7 +75,8 @@ class LogFile : public testing::Test {
                ("quorvanel_log_" + std::to_string(getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
-        std::snprintf(exe_directory, sizeof exe_directory, "%s/", dir_.c_str());
+        std::snprintf(exe_directory, sizeof exe_directory, "%s%c", dir_.string().c_str(),
+                      PATH_SEPARATOR);
     }
     void TearDown() override {
         std::memcpy(exe_directory, saved_, sizeof saved_);
@@ -96,7 +99,8 @@ TEST_F(LogFile, StartEmptiesAnEarlierRunsLog) {
     log_start();
     log_write_line("Version 0.9f Build 30");
     log_write_line("");
-    EXPECT_EQ(log_text(), "Version 0.9f Build 30\n\n");
+    const std::string eol = TEXT_LINE_END;  // the log is a text file
+    EXPECT_EQ(log_text(), "Version 0.9f Build 30" + eol + eol);
 }
 
 TEST_F(LogFile, SentLineGoesWholeToTheConsoleAndCutToTheLog) {
@@ -108,11 +112,13 @@ TEST_F(LogFile, SentLineGoesWholeToTheConsoleAndCutToTheLog) {
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_EQ(console, "pong 7\n" + long_text + "\n");
     // "stdout: " plus text is at most 298 characters, so 290 of the text survive.
-    EXPECT_EQ(log_text(), "stdout: pong 7\nstdout: " + std::string(290, 'm') + "\n");
+    const std::string eol = TEXT_LINE_END;
+    EXPECT_EQ(log_text(), "stdout: pong 7" + eol + "stdout: " + std::string(290, 'm') + eol);
 }
 
 TEST_F(LogFile, MissingDirectoryDropsEntriesSilently) {
-    std::snprintf(exe_directory, sizeof exe_directory, "%s/missing/", dir_.c_str());
+    std::snprintf(exe_directory, sizeof exe_directory, "%s%cmissing%c", dir_.string().c_str(),
+                  PATH_SEPARATOR, PATH_SEPARATOR);
     log_start();
     log_write_line("lost");
     testing::internal::CaptureStdout();

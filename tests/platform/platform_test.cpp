@@ -5,6 +5,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "support/system_text.h"
 
 namespace {
 
@@ -30,10 +34,12 @@ TEST(RandomGenerator, FollowsTheLinearCongruenceForAnySeed) {
 }
 
 TEST(Clocks, TickCountAdvancesWithSleep) {
+    // GetTickCount steps in ticks of the system timer (about 16 ms on Windows), so the
+    // count may lag the sleep by up to one step.
     const std::uint32_t before = platform_tick_ms();
-    platform_sleep_ms(20);
+    platform_sleep_ms(100);
     const std::uint32_t elapsed = platform_tick_ms() - before;  // wrapping difference
-    EXPECT_GE(elapsed, 19u);
+    EXPECT_GE(elapsed, 80u);
     EXPECT_LT(elapsed, 60000u);
 }
 
@@ -60,8 +66,10 @@ TEST(ExecutablePath, NamesTheRunningTestProgram) {
     const int len = platform_exe_path(path, sizeof path);
     ASSERT_GT(len, 0);
     EXPECT_EQ(static_cast<int>(std::strlen(path)), len);
-    EXPECT_EQ(path[0], '/');
-    EXPECT_NE(std::strstr(path, "quorvanel_tests"), nullptr) << path;
+    const std::filesystem::path program(path);
+    EXPECT_TRUE(program.is_absolute()) << path;
+    EXPECT_TRUE(std::filesystem::exists(program)) << path;
+    EXPECT_EQ(program.filename().string(), std::string("quorvanel_tests") + PROGRAM_SUFFIX);
 
     char tiny[5];
     EXPECT_EQ(platform_exe_path(tiny, sizeof tiny), 4);  // cut, but always terminated

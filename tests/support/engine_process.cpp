@@ -48,6 +48,15 @@ bool is_thinking_line(const std::string& line) {
     return digits > 0 && digits < line.size() && line[digits] == ' ';
 }
 
+std::string text_as_written_on_unix(const std::vector<std::string>& command, std::string text) {
+    const std::string suffix = ".exe";
+    if (command.empty() || !command.back().ends_with(suffix))
+        return text;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; ++at)
+        text.erase(at, 1);
+    return text;
+}
+
 EngineProcess::EngineProcess() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quorvanel_e2e_XXXXXX").string();
@@ -214,8 +223,11 @@ std::vector<std::string> EngineProcess::log_lines() const {
     std::vector<std::string> lines;
     std::ifstream            in(dir_ + "/chesslog.txt", std::ios::binary);
     std::string              line;
-    while (std::getline(in, line))
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();  // the Windows program writes its log as text: CR LF
         lines.push_back(line);
+    }
     return lines;
 }
 

@@ -30,6 +30,10 @@ bool is_thinking_line(const std::string& line);
 // blanks with the engine program last ("wine /build-win/quorvanel.exe"). Empty, with a test
 // failure, when the copy cannot be made.
 std::vector<std::string> engine_command_in(const std::string& dir);
+// The text a program wrote, with CR LF read as LF when the program is a Windows one (the
+// command's last word ends in ".exe"): it writes its console and its log as text. Any other
+// program's text stays byte for byte.
+std::string text_as_written_on_unix(const std::vector<std::string>& command, std::string text);
 
 class EngineProcess {
   public:

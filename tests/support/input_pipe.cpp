@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <algorithm>
 
 #include "frontend/input.h"
 #include "platform/platform.h"
 
 InputPipe::InputPipe() {
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (platform_pipe(fds) != 0) {
         ADD_FAILURE() << "cannot open a pipe";
         return;
     }
@@ -23,14 +23,15 @@ InputPipe::~InputPipe() {
     end_input();
     if (read_fd_ >= 0) {
         input_channel_use_fd(PLATFORM_STDIN_FD);  // waits for the pipe's reader to end
-        close(read_fd_);
+        platform_close(read_fd_);
     }
 }
 
 void InputPipe::write_text(const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = write(write_fd_, text.data() + done, text.size() - done);
+        const std::size_t chunk = std::min<std::size_t>(text.size() - done, 1 << 16);
+        const int n = platform_write(write_fd_, text.data() + done, static_cast<int>(chunk));
         ASSERT_GT(n, 0);
         done += static_cast<std::size_t>(n);
     }
@@ -38,6 +39,6 @@ void InputPipe::write_text(const std::string& text) {
 
 void InputPipe::end_input() {
     if (write_fd_ >= 0)
-        close(write_fd_);
+        platform_close(write_fd_);
     write_fd_ = -1;
 }

@@ -13,6 +13,7 @@
 #include "frontend/str.h"
 #include "protocol/dispatch.h"
 #include "support/stdout_capture.h"
+#include "support/system_text.h"
 
 Transcript transcript_run(std::initializer_list<const char*> lines, int searching) {
     Transcript    transcript;
@@ -35,12 +36,27 @@ void transcript_new_game() {
     transcript_run({"new"});
 }
 
-LogCapture::LogCapture() : saved_directory_(exe_directory) {
-    char pattern[] = "/tmp/quorvanel-log-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) {
-        directory_ = pattern;
+namespace {
+
+// A new folder of its own under the system's temporary folder, or "" when none can be made.
+std::string make_fresh_folder(const std::string& prefix) {
+    static int      serial = 0;
+    std::error_code error;
+    const auto      base = std::filesystem::temp_directory_path(error);
+    while (!error) {
+        const auto folder =
+            base / (prefix + std::to_string(getpid()) + "-" + std::to_string(serial++));
+        if (std::filesystem::create_directory(folder, error))
+            return folder.string();
     }
-    str_copy_bounded(exe_directory, (directory_ + "/").c_str(), EXE_DIRECTORY_MAX);
+    return "";
+}
+
+}  // namespace
+
+LogCapture::LogCapture() : saved_directory_(exe_directory) {
+    directory_ = make_fresh_folder("quorvanel-log-");
+    str_copy_bounded(exe_directory, (directory_ + PATH_SEPARATOR).c_str(), EXE_DIRECTORY_MAX);
     log_start();
 }
 

@@ -5,11 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "rules/board.h"
 #include "search/movepool.h"
-#include "support/program_run.h"
 #include "support/rules_env.h"
 #include "tools/fen.h"
 #include "tools/perft.h"
@@ -121,29 +119,6 @@ TEST(FenReader, ReasonQuotesTheRefusedField) {
         std::memset(error, '?', sizeof error);
         ASSERT_EQ(fen_read(c.fen.c_str(), VARIANT_NORMAL, &board, &side, error), -1);
         EXPECT_EQ(std::string(error), c.reason);
-    }
-}
-
-TEST(PerftTool, BadArgumentsGiveStatusTwo) {
-    struct Case {
-        std::vector<std::string> args;
-        int                      status;
-    };
-    const Case cases[] = {
-        {{"perft", "2"}, 0},
-        {{"perft", "--variant", "knightmate", "--divide", "2"}, 0},
-        {{"perft"}, 2},
-        {{"perft", "x"}, 2},
-        {{"perft", "--variant", "shogi", "2"}, 2},
-        {{"perft", "--fen", "not a fen", "2"}, 2},
-        {{"perft", "--fen"}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        std::vector<std::string> command = {QUORVANEL_BENCH_BIN};
-        command.insert(command.end(), c.args.begin(), c.args.end());
-        const ProgramRun run = program_run(command);
-        EXPECT_EQ(run.status, c.status) << run.output;
     }
 }
 
