@@ -27,9 +27,9 @@ DEADLINE = 60
 
 # the checker is loaded from the source tree: leave no compiled copy there
 sys.dont_write_bytecode = True
-spec = importlib.util.spec_from_file_location("xboard_match_check", CHECKER)
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+checker_spec = importlib.util.spec_from_file_location("xboard_match_check", CHECKER)
+check = importlib.util.module_from_spec(checker_spec)
+checker_spec.loader.exec_module(check)
 
 
 def fixture_copy(parent, name, edit=None):
