@@ -6,7 +6,6 @@
 // therefore the order in which the search meets the moves.
 #include "rules/movegen.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -88,18 +87,16 @@ void gate(const Gen& g, int fx, int fy, int tx, int ty, int promotion = 0, int d
     push_move(g.work, fx, fy, tx, ty, promotion, double_step);
 }
 
-// The four diagonal or orthogonal directions from (x, y), sliding or one step only.
-void gen_rays(const Gen& g, int x, int y, int first_direction, bool single) {
+// The four diagonal or orthogonal directions from (x, y), sliding to the edge or a piece.
+void gen_rays(const Gen& g, int x, int y, int first_direction) {
     const Square* squares = &g.board->squares[0][0];
     const Side    mover   = g.board->squares[x][y].side;
     const int     from    = board_square_index(x, y);
     for (int d = first_direction; d < first_direction + 4; ++d) {
         const BoardStep& s     = BOARD_RAY_STEPS[d];
         const int        delta = board_square_index(s.dx, s.dy);
-        const int        steps = single ? std::min<int>(board_ray_lengths[from][d], 1)
-                                        : board_ray_lengths[from][d];
         int              t     = from;
-        for (int n = steps; n > 0; --n) {
+        for (int n = board_ray_lengths[from][d]; n > 0; --n) {
             t += delta;
             const Square& target = squares[t];
             if (target.kind != KIND_EMPTY && target.side == mover)
@@ -205,14 +202,14 @@ void gen_piece(Gen& g, int x, int y) {
         gen_pawn(g, x, y);
         break;
     case KIND_BISHOP:
-        gen_rays(g, x, y, BOARD_FIRST_DIAGONAL, false);
+        gen_rays(g, x, y, BOARD_FIRST_DIAGONAL);
         break;
     case KIND_ROOK:
-        gen_rays(g, x, y, BOARD_FIRST_ORTHOGONAL, false);
+        gen_rays(g, x, y, BOARD_FIRST_ORTHOGONAL);
         break;
     case KIND_QUEEN:
-        gen_rays(g, x, y, BOARD_FIRST_DIAGONAL, false);
-        gen_rays(g, x, y, BOARD_FIRST_ORTHOGONAL, false);
+        gen_rays(g, x, y, BOARD_FIRST_DIAGONAL);
+        gen_rays(g, x, y, BOARD_FIRST_ORTHOGONAL);
         break;
     case KIND_KING:  // the royal piece jumps like a knight in Knightmate
         if (knightmate) {
