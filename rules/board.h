@@ -8,6 +8,16 @@
 
 struct MoveSlot;  // search/movepool.h
 
+// A move's fields as the generator writes them, in a pool slot or in a move list.
+struct Move {
+    std::int8_t from_x;
+    std::int8_t from_y;
+    std::int8_t to_x;
+    std::int8_t to_y;
+    std::int8_t promotion;    // kind a promoting pawn becomes, else 0
+    std::int8_t double_step;  // 1 for a pawn's two-square advance
+};
+
 using Side      = std::uint8_t;  // 0 none, 1 white, 2 black
 using PieceKind = std::uint8_t;  // 4, 6 and 8 never occur
 
@@ -116,10 +126,11 @@ void board_setup_start(Board* board, int variant);
 // Plays a move in place: captures, castling's rook, en passant, castling bytes, marker,
 // promotion. Ignores a move from an empty square or with a coordinate off the board.
 void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion, int double_step);
-// Plays the move held in a slot.
+// Plays the move held in a slot, or in a move list.
 void board_make_slot_move(Board* board, const MoveSlot* slot);
-// The squares (a set of board_square_bit) that playing the slot's move on board may change.
-[[nodiscard]] std::uint64_t board_move_squares(const Board* board, const MoveSlot* slot);
+void board_make_listed_move(Board* board, const Move& move);
+// The squares (a set of board_square_bit) that playing the move on board may change.
+[[nodiscard]] std::uint64_t board_move_squares(const Board* board, const Move& move);
 
 // 0 if the piece on (x, y) is attacked by the other side; -1 if not, off the board or empty.
 [[nodiscard]] int board_square_attacked(const Board* board, int x, int y);

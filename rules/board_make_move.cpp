@@ -71,12 +71,17 @@ void board_make_slot_move(Board* board, const MoveSlot* slot) {
                     slot->double_step);
 }
 
-std::uint64_t board_move_squares(const Board* board, const MoveSlot* slot) {
-    const int     fy      = slot->from_y;
-    std::uint64_t squares = board_square_bit(slot->from_x, fy) |
-                            board_square_bit(slot->to_x, slot->to_y) |
-                            board_square_bit(slot->to_x, fy);  // a pawn taken en passant
-    if (board->squares[slot->from_x][fy].kind == KIND_KING)    // castling's rook
+void board_make_listed_move(Board* board, const Move& move) {
+    board_make_move(board, move.from_x, move.from_y, move.to_x, move.to_y, move.promotion,
+                    move.double_step);
+}
+
+std::uint64_t board_move_squares(const Board* board, const Move& move) {
+    const int     fy      = move.from_y;
+    std::uint64_t squares = board_square_bit(move.from_x, fy) |
+                            board_square_bit(move.to_x, move.to_y) |
+                            board_square_bit(move.to_x, fy);  // a pawn taken en passant
+    if (board->squares[move.from_x][fy].kind == KIND_KING)    // castling's rook
         squares |= board_square_bit(0, fy) | board_square_bit(3, fy) | board_square_bit(5, fy) |
                    board_square_bit(7, fy);
     return squares;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 
 #include "rules/board.h"
 #include "search/movepool.h"
@@ -27,8 +28,18 @@ enum class Filter {
 
 inline constexpr int CHECK_UNKNOWN = 1;  // board_in_check not asked yet
 
+// Where generated moves go: pushed at the front of a work record's pool list, or appended to
+// a move list.
+struct PoolOutput {
+    Board* work;
+};
+struct ListOutput {
+    MoveList* list;
+};
+
+template <class Output>
 struct Gen {
-    Board*       work;
+    Output       out;
     const Board* board;
     Filter       filter;
     int          check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
@@ -43,7 +54,8 @@ Filter filter_from_flag() {
     return king_safety_filter == 1 ? Filter::full : Filter::none;
 }
 
-int side_in_check(Gen& g, Side side) {
+template <class Output>
+int side_in_check(Gen<Output>& g, Side side) {
     if (g.check_state == CHECK_UNKNOWN)
         g.check_state = board_in_check(g.board, side);
     return g.check_state;
@@ -58,37 +70,54 @@ bool leaves_royal_attacked(const Board* board, int fx, int fy, int tx, int ty, i
     return board_in_check(&copy, board->squares[fx][fy].side) == 0;
 }
 
-void push_move(Board* work, int fx, int fy, int tx, int ty, int promotion, int double_step) {
+Move make_move_fields(int fx, int fy, int tx, int ty, int promotion, int double_step) {
+    return Move{static_cast<std::int8_t>(fx),        static_cast<std::int8_t>(fy),
+                static_cast<std::int8_t>(tx),        static_cast<std::int8_t>(ty),
+                static_cast<std::int8_t>(promotion), static_cast<std::int8_t>(double_step)};
+}
+
+void push_move(PoolOutput out, const Move& move) {
     MoveSlot* const slot = movepool_alloc();
     if (slot == nullptr)
         return;  // a full pool silently drops the move
-    slot->from_x      = static_cast<std::int8_t>(fx);
-    slot->from_y      = static_cast<std::int8_t>(fy);
-    slot->to_x        = static_cast<std::int8_t>(tx);
-    slot->to_y        = static_cast<std::int8_t>(ty);
-    slot->promotion   = static_cast<std::int8_t>(promotion);
-    slot->double_step = static_cast<std::int8_t>(double_step);
-    slot->next        = work->link;
-    work->link        = slot;
+    slot->from_x      = move.from_x;
+    slot->from_y      = move.from_y;
+    slot->to_x        = move.to_x;
+    slot->to_y        = move.to_y;
+    slot->promotion   = move.promotion;
+    slot->double_step = move.double_step;
+    slot->next        = out.work->link;
+    out.work->link    = slot;
+}
+
+void push_move(ListOutput out, const Move& move) {
+    MoveList* const list = out.list;
+    if (list->count < list->capacity)
+        list->moves[list->count++] = move;
 }
 
 // The legality filter's part of the gate: true when the move is to be dropped.
-bool filter_drops(const Gen& g, int fx, int fy, int tx, int ty, int promotion, int double_step) {
+template <class Output>
+bool filter_drops(const Gen<Output>& g, int fx, int fy, int tx, int ty, int promotion,
+                  int double_step) {
     return !(g.filter == Filter::fast && board_move_surely_safe(g.safety, g.board, fx, fy, tx)) &&
            leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
 }
 
 // Small enough to be inlined into every generator: the search generates without the filter.
-void gate(const Gen& g, int fx, int fy, int tx, int ty, int promotion = 0, int double_step = 0) {
+template <class Output>
+void gate(const Gen<Output>& g, int fx, int fy, int tx, int ty, int promotion = 0,
+          int double_step = 0) {
     if (!on_board(fx, fy) || !on_board(tx, ty))
         return;
     if (g.filter != Filter::none && filter_drops(g, fx, fy, tx, ty, promotion, double_step))
         return;
-    push_move(g.work, fx, fy, tx, ty, promotion, double_step);
+    push_move(g.out, make_move_fields(fx, fy, tx, ty, promotion, double_step));
 }
 
 // The four diagonal or orthogonal directions from (x, y), sliding to the edge or a piece.
-void gen_rays(const Gen& g, int x, int y, int first_direction) {
+template <class Output>
+void gen_rays(const Gen<Output>& g, int x, int y, int first_direction) {
     const Square* squares = &g.board->squares[0][0];
     const Side    mover   = g.board->squares[x][y].side;
     const int     from    = board_square_index(x, y);
@@ -109,7 +138,8 @@ void gen_rays(const Gen& g, int x, int y, int first_direction) {
 }
 
 // One move to each target that is empty or holds a piece of another side, in target order.
-void gen_targets(const Gen& g, int x, int y, const BoardTargets& targets) {
+template <class Output>
+void gen_targets(const Gen<Output>& g, int x, int y, const BoardTargets& targets) {
     const Square* squares = &g.board->squares[0][0];
     const Side    mover   = g.board->squares[x][y].side;
     for (int k = 0; k < targets.count; ++k) {
@@ -120,16 +150,19 @@ void gen_targets(const Gen& g, int x, int y, const BoardTargets& targets) {
     }
 }
 
-void gen_jumps(const Gen& g, int x, int y) {
+template <class Output>
+void gen_jumps(const Gen<Output>& g, int x, int y) {
     gen_targets(g, x, y, board_knight_targets[board_square_index(x, y)]);
 }
 
 // One step in each of the eight directions, diagonal ones first.
-void gen_steps(const Gen& g, int x, int y) {
+template <class Output>
+void gen_steps(const Gen<Output>& g, int x, int y) {
     gen_targets(g, x, y, board_step_targets[board_square_index(x, y)]);
 }
 
-void gen_pawn(const Gen& g, int x, int y) {
+template <class Output>
+void gen_pawn(const Gen<Output>& g, int x, int y) {
     const Board* b            = g.board;
     const Side   side         = b->squares[x][y].side;
     const int    d            = side == SIDE_WHITE ? -1 : +1;
@@ -165,7 +198,8 @@ void gen_pawn(const Gen& g, int x, int y) {
 }
 
 // Castling: king side first, then queen side, each decided by itself.
-void gen_castling(Gen& g, int x, int y) {
+template <class Output>
+void gen_castling(Gen<Output>& g, int x, int y) {
     if (king_safety_filter != 1 || x != 4)
         return;
     const Board* b    = g.board;
@@ -195,7 +229,8 @@ void gen_castling(Gen& g, int x, int y) {
         gate(g, x, y, 2, y);
 }
 
-void gen_piece(Gen& g, int x, int y) {
+template <class Output>
+void gen_piece(Gen<Output>& g, int x, int y) {
     const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
     switch (g.board->squares[x][y].kind) {
     case KIND_PAWN:
@@ -231,32 +266,28 @@ void gen_piece(Gen& g, int x, int y) {
     }
 }
 
-// Generates every piece of side in board order; the position is copied once, as every
-// per-piece copy would leave the same position in the work record.
-void gen_side(Gen& g, int side) {
-    bool copied = false;
+// Generates every piece of side in board order. A work record gets the position once, as
+// every per-piece copy would leave the same position in it.
+template <class Output>
+void gen_side(Gen<Output>& g, int side) {
+    bool          copied  = false;
     const Square* squares = &g.board->squares[0][0];
     for (int i = 0; i < 64; ++i) {
         if (squares[i].kind == KIND_EMPTY || squares[i].side != side)
             continue;
-        if (!copied) {
-            board_copy_position(g.work, g.board);
-            copied = true;
+        if constexpr (std::is_same_v<Output, PoolOutput>) {
+            if (!copied) {
+                board_copy_position(g.out.work, g.board);
+                copied = true;
+            }
         }
         gen_piece(g, i >> 3, i & 7);
     }
 }
 
-}  // namespace
-
-void movegen_piece(Board* work, const Board* board, int x, int y) {
-    board_copy_position(work, board);
-    Gen g{work, board, filter_from_flag()};
-    gen_piece(g, x, y);
-}
-
-void movegen_legal(Board* work, const Board* board, int side) {
-    Gen g{work, board, filter_from_flag()};
+template <class Output>
+void generate_legal(Output out, const Board* board, int side) {
+    Gen<Output> g{out, board, filter_from_flag()};
     if (g.filter == Filter::full) {
         g.filter      = Filter::fast;
         g.safety      = board_royal_safety(board, side);
@@ -265,7 +296,28 @@ void movegen_legal(Board* work, const Board* board, int side) {
     gen_side(g, side);
 }
 
+}  // namespace
+
+void movegen_piece(Board* work, const Board* board, int x, int y) {
+    board_copy_position(work, board);
+    Gen<PoolOutput> g{{work}, board, filter_from_flag()};
+    gen_piece(g, x, y);
+}
+
+void movegen_legal(Board* work, const Board* board, int side) {
+    generate_legal(PoolOutput{work}, board, side);
+}
+
+void movegen_legal_list(MoveList* list, const Board* board, int side) {
+    generate_legal(ListOutput{list}, board, side);
+}
+
 void movegen_all(Board* work, const Board* board, int side) {
-    Gen g{work, board, Filter::none};
+    Gen<PoolOutput> g{{work}, board, Filter::none};
+    gen_side(g, side);
+}
+
+void movegen_all_list(MoveList* list, const Board* board, int side) {
+    Gen<ListOutput> g{{list}, board, Filter::none};
     gen_side(g, side);
 }

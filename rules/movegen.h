@@ -1,7 +1,7 @@
 // rules/movegen.h - move generation in both variants, with the legality filter.
 #pragma once
 
-struct Board;
+#include "search/movepool.h"
 
 // While 1, movegen_piece and movegen_legal drop moves leaving the own royal piece attacked,
 // and castling is considered. The engine keeps it at 1 (board_in_check sets it back to 1); set
@@ -15,3 +15,7 @@ void movegen_piece(Board* work, const Board* board, int x, int y);
 void movegen_legal(Board* work, const Board* board, int side);
 // Adds the moves of every piece of side, in board order, without the legality filter.
 void movegen_all(Board* work, const Board* board, int side);
+// The same two, appending to a move list in generation order: the pool's list, read from its
+// head, runs from the last of these moves back to the first.
+void movegen_legal_list(MoveList* list, const Board* board, int side);
+void movegen_all_list(MoveList* list, const Board* board, int side);

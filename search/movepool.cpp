@@ -1,14 +1,20 @@
 // search/movepool.cpp - the fixed pool of move slots.
 #include "search/movepool.h"
 
+#include <cassert>
 #include <cstdlib>
-
-#include "rules/board.h"
 
 MoveSlot*    movepool_slots     = nullptr;
 std::int32_t movepool_cursor    = -1;
 std::int32_t movepool_used      = 0;
 std::int32_t movepool_peak_mark = 0;
+
+namespace {
+
+Move list_stack[MOVEPOOL_SIZE];
+int  list_stack_top = 0;
+
+}  // namespace
 
 int movepool_init() {
     // One block for the whole run; calloc gives the zero fill.
@@ -65,4 +71,30 @@ void movepool_reset_peak() {
 
 int movepool_peak() {
     return movepool_peak_mark;
+}
+
+MoveList movepool_list_begin() {
+    const int free_slots = MOVEPOOL_SIZE - movepool_used;
+    const int room       = MOVEPOOL_SIZE - list_stack_top;
+    const int capacity   = free_slots < 0 ? 0 : free_slots < room ? free_slots : room;
+    return MoveList{&list_stack[list_stack_top], 0, capacity};
+}
+
+void movepool_list_commit(const MoveList& list) {
+    assert(list.moves == &list_stack[list_stack_top]);
+    list_stack_top += list.count;
+    movepool_used += list.count;
+    if (list.count > 0 && movepool_used >= movepool_peak_mark)
+        movepool_peak_mark = movepool_used + 1;
+}
+
+void movepool_list_end(const MoveList& list) {
+    assert(list.moves + list.count == &list_stack[list_stack_top]);
+    list_stack_top -= list.count;
+    movepool_used -= list.count;
+}
+
+Move movepool_slot_move(const MoveSlot* slot) {
+    return Move{slot->from_x, slot->from_y, slot->to_x, slot->to_y, slot->promotion,
+                slot->double_step};
 }

@@ -113,9 +113,9 @@ bool poll_ends_node() {
 }
 
 // The node's own move needs no attack test when its parent's safety facts vouch for it.
-bool move_surely_safe(const RoyalSafety* safety, const Board* board, const MoveSlot* move) {
+bool move_surely_safe(const RoyalSafety* safety, const Board* board, const Move& move) {
     return safety != nullptr &&
-           board_move_surely_safe(*safety, board, move->from_x, move->from_y, move->to_x);
+           board_move_surely_safe(*safety, board, move.from_x, move.from_y, move.to_x);
 }
 
 // A node without a legal reply: mate when the side to move is in check, else stalemate.
@@ -158,7 +158,7 @@ float leaf_value(LeafScore* leaf, float orientation, Side eval_side) {
 // a bound whose tally differs, so the float evaluation is made only for a tie of tallies and
 // for the leaf whose score the node returns. Gives the node's score and the count of legal
 // replies.
-float leaves_search(PvLine* line, const Board* position, const Board* replies,
+float leaves_search(PvLine* line, const Board* position, const MoveList& replies,
                     const RoyalSafety& safety, Side mover, int minimizing, float alpha, float beta,
                     int* legal) {
     // Leaves are scored for the engine's side: the leaf's mover when the leaf minimises.
@@ -178,11 +178,13 @@ float leaves_search(PvLine* line, const Board* position, const Board* replies,
     EvalTally tally;
     bool      tallied  = false;
     bool      recorded = false;
-    for (const MoveSlot* q = replies->link; q != nullptr; q = q->next) {
-        const Square& moving = position->squares[q->from_x][q->from_y];
+    // The replies are met newest first, as in the pool's list.
+    for (int r = replies.count - 1; r >= 0; --r) {
+        const Move&   q      = replies.moves[r];
+        const Square& moving = position->squares[q.from_x][q.from_y];
         board_copy_position(&leaf->board, position);
-        board_make_slot_move(&leaf->board, q);
-        if (!board_move_surely_safe(safety, position, q->from_x, q->from_y, q->to_x) &&
+        board_make_listed_move(&leaf->board, q);
+        if (!board_move_surely_safe(safety, position, q.from_x, q.from_y, q.to_x) &&
             board_in_check(&leaf->board, mover) == 0)
             continue;
         ++node_count;
@@ -206,7 +208,7 @@ float leaves_search(PvLine* line, const Board* position, const Board* replies,
         if (better || !recorded) {
             line->length = 2;
             line->moves[1] =
-                PvMove{q->from_x, q->from_y, q->to_x, q->to_y, q->promotion, moving.kind, '\0'};
+                PvMove{q.from_x, q.from_y, q.to_x, q.to_y, q.promotion, moving.kind, '\0'};
             recorded = true;
         }
     }
@@ -215,36 +217,36 @@ float leaves_search(PvLine* line, const Board* position, const Board* replies,
 
 // The recursive search behind search_node; the principal variation is kept as moves. safety,
 // when not null, describes the mover's royal piece in board.
-float node_search(PvLine* line, const Board* board, const MoveSlot* move, const RoyalSafety* safety,
+float node_search(PvLine* line, const Board* board, const Move& move, const RoyalSafety* safety,
                   int depth, int minimizing, float alpha, float beta) {
-    const Square& moving = board->squares[move->from_x][move->from_y];
+    const Square& moving = board->squares[move.from_x][move.from_y];
     const Side    mover  = moving.side == SIDE_BLACK ? SIDE_BLACK : SIDE_WHITE;
     Board         position;
     board_copy_position(&position, board);
-    position.link = nullptr;
-    board_make_slot_move(&position, move);
+    board_make_listed_move(&position, move);
     // The attack test also keeps king_safety_filter at 1; the root moves always make it.
     if (!move_surely_safe(safety, board, move) && board_in_check(&position, mover) == 0)
         return SCORE_ILLEGAL;
 
     ++node_count;
     line->length   = 1;
-    line->moves[0] = PvMove{move->from_x,    move->from_y, move->to_x, move->to_y,
-                            move->promotion, moving.kind,  '\0'};
+    line->moves[0] =
+        PvMove{move.from_x, move.from_y, move.to_x, move.to_y, move.promotion, moving.kind, '\0'};
     if (depth - 1 <= 0)
         return evaluate_position(&position, minimizing == 1 ? mover : board_other_side(mover));
 
     const Side next =
-        position.squares[move->to_x][move->to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
-    Board replies{};
-    movegen_all(&replies, &position, next);
+        position.squares[move.to_x][move.to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
+    MoveList replies = movepool_list_begin();
+    movegen_all_list(&replies, &position, next);
+    movepool_list_commit(replies);
     const RoyalSafety next_safety = board_royal_safety(&position, next);
 
     int legal = 0;
     if (depth - 1 == 1) {
-        const float s = leaves_search(line, &position, &replies, next_safety, next, minimizing,
+        const float s = leaves_search(line, &position, replies, next_safety, next, minimizing,
                                       alpha, beta, &legal);
-        movepool_free_list(&replies);
+        movepool_list_end(replies);
         if (legal > 0)
             return s;
         return no_reply_score(line, next_safety, minimizing);
@@ -254,9 +256,10 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
     const bool polls    = root_depth - 1 > depth - 1 && depth - 1 > 1;
     bool       recorded = false;
     PvLine     reply_line;
-    for (const MoveSlot* q = replies.link; q != nullptr; q = q->next) {
+    for (int r = replies.count - 1; r >= 0; --r) {
+        const Move& q = replies.moves[r];
         if (polls && poll_ends_node()) {
-            movepool_free_list(&replies);
+            movepool_list_end(replies);
             return SCORE_MATED;
         }
         reply_line.length = 0;
@@ -270,7 +273,7 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
         bool better = false;
         if (minimizing == 1) {
             if (s <= alpha) {
-                movepool_free_list(&replies);
+                movepool_list_end(replies);
                 return SCORE_MATED;
             }
             better = s < beta;
@@ -278,7 +281,7 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
                 beta = s;
         } else {
             if (s >= beta) {
-                movepool_free_list(&replies);
+                movepool_list_end(replies);
                 return SCORE_MATES;
             }
             better = s > alpha;
@@ -291,7 +294,7 @@ float node_search(PvLine* line, const Board* board, const MoveSlot* move, const 
             recorded = true;
         }
     }
-    movepool_free_list(&replies);
+    movepool_list_end(replies);
     if (legal > 0)
         return minimizing == 1 ? beta : alpha;
     return no_reply_score(line, next_safety, minimizing);
@@ -363,7 +366,8 @@ float search_node(char* pv, const Board* board, const MoveSlot* move, int depth,
                   float alpha, float beta) {
     PvLine line;
     line.length   = 0;
-    const float s = node_search(&line, board, move, nullptr, depth, minimizing, alpha, beta);
+    const float s = node_search(&line, board, movepool_slot_move(move), nullptr, depth, minimizing,
+                                alpha, beta);
     pv_append_text(pv, line);
     return s;
 }

@@ -8,19 +8,20 @@
 std::uint64_t perft_count(const Board* board, int side, int depth) {
     if (depth <= 0)
         return 1;
-    Board work{};
-    movegen_legal(&work, board, side);
+    MoveList moves = movepool_list_begin();
+    movegen_legal_list(&moves, board, side);
+    movepool_list_commit(moves);
     std::uint64_t leaves = 0;
-    for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
-        if (depth == 1) {
-            ++leaves;  // bulk counting: the last ply is the length of the list
-            continue;
+    if (depth == 1) {
+        leaves = static_cast<std::uint64_t>(moves.count);  // bulk counting at the last ply
+    } else {
+        for (int i = moves.count - 1; i >= 0; --i) {
+            Board child;
+            board_copy_position(&child, board);
+            board_make_listed_move(&child, moves.moves[i]);
+            leaves += perft_count(&child, board_other_side(static_cast<Side>(side)), depth - 1);
         }
-        Board child;
-        board_copy_position(&child, board);
-        board_make_slot_move(&child, m);
-        leaves += perft_count(&child, board_other_side(static_cast<Side>(side)), depth - 1);
     }
-    movepool_free_list(&work);
+    movepool_list_end(moves);
     return leaves;
 }

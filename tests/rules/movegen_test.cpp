@@ -206,6 +206,109 @@ TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
 }
 
 
+// The search and perft take their lists in the pool's stack: the same moves as the pool's
+// list (read newest first), with the pool's use and peak moving exactly as slot by slot.
+struct ListForm {
+    const char* name;
+    Generator   pool_form;
+    void (*list_form)(MoveList* list, const Board* board, int side);
+};
+
+constexpr ListForm LIST_FORMS[] = {{"all", movegen_all, movegen_all_list},
+                                   {"legal", movegen_legal, movegen_legal_list}};
+
+// The texts of a list form's moves, newest first, with the pool's use and peak while it is
+// taken.
+struct ListReading {
+    Texts texts;
+    int   used;
+    int   peak;
+};
+
+ListReading read_list_form(const ListForm& form, const Board* board, int side) {
+    MoveList list = movepool_list_begin();
+    form.list_form(&list, board, side);
+    movepool_list_commit(list);
+    ListReading reading{{}, movepool_used, movepool_peak()};
+    for (int i = list.count - 1; i >= 0; --i) {
+        MoveSlot m{};
+        const Move& move = list.moves[i];
+        m.from_x         = move.from_x;
+        m.from_y         = move.from_y;
+        m.to_x           = move.to_x;
+        m.to_y           = move.to_y;
+        m.promotion      = move.promotion;
+        m.double_step    = move.double_step;
+        reading.texts.push_back(test_move_text(m) + (move.double_step == 1 ? "*" : ""));
+    }
+    movepool_list_end(list);
+    return reading;
+}
+
+ListReading read_pool_form(const ListForm& form, const Board* board, int side) {
+    Board work{};
+    form.pool_form(&work, board, side);
+    ListReading reading{{}, movepool_used, movepool_peak()};
+    for (const MoveSlot* m = work.link; m != nullptr; m = m->next)
+        reading.texts.push_back(test_move_text(*m) + (m->double_step == 1 ? "*" : ""));
+    movepool_free_list(&work);
+    return reading;
+}
+
+void expect_same_reading(const ListReading& pool, const ListReading& list) {
+    EXPECT_EQ(list.texts, pool.texts);
+    EXPECT_EQ(list.used, pool.used);
+    EXPECT_EQ(list.peak, pool.peak);
+}
+
+TEST(MoveGeneration, ListFormsEqualThePoolLists) {
+    const Tree trees[] = {
+        {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
+        {VARIANT_NORMAL, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1},
+        {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
+        {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
+    };
+    for (const ListForm& form : LIST_FORMS)
+        for (const Tree& t : trees) {
+            SCOPED_TRACE(std::string(form.name) + " " + t.fen);
+            const Board board = test_board(t.fen, t.variant);
+            const auto agrees = [&form](const Board* node, int side, const Board&) {
+                // The node's own pool list is taken: both forms stack on top of it.
+                movepool_reset_peak();
+                const ListReading pool = read_pool_form(form, node, side);
+                movepool_reset_peak();
+                const ListReading list = read_list_form(form, node, side);
+                return list.texts == pool.texts && list.used == pool.used &&
+                       list.peak == pool.peak;
+            };
+            EXPECT_EQ(tree_mismatches(&board, t.side, 2, form.pool_form, agrees), 0);
+        }
+    EXPECT_EQ(movepool_used, 0);
+}
+
+TEST(MoveGeneration, ListFormsKeepWhatANearlyFullPoolKeeps) {
+    const Board board = test_board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    for (const int left : {0, 1, 7, 19, 20, 21})
+        for (const ListForm& form : LIST_FORMS) {
+            SCOPED_TRACE(std::string(form.name) + " with free slots " + std::to_string(left));
+            Board hog{};
+            while (movepool_used < MOVEPOOL_SIZE - left) {
+                MoveSlot* s = movepool_alloc();
+                s->next     = hog.link;
+                hog.link    = s;
+            }
+            movepool_reset_peak();
+            const ListReading pool = read_pool_form(form, &board, SIDE_WHITE);
+            movepool_reset_peak();
+            const ListReading list = read_list_form(form, &board, SIDE_WHITE);
+            EXPECT_EQ(static_cast<int>(pool.texts.size()), std::min(left, 20));
+            expect_same_reading(pool, list);
+            movepool_free_list(&hog);
+        }
+    EXPECT_EQ(movepool_used, 0);
+}
+
+
 // The generator walks precomputed jump targets and ray lengths; the rules define it by stepping
 // from the square in the listed direction orders and testing each target for the edge. This
 // literal generator follows those words, move by move, and must give movegen_all's list.

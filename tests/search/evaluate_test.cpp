@@ -271,7 +271,7 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                                  << "board " << i << " move " << int{m->from_x} << int{m->from_y}
                                  << int{m->to_x} << int{m->to_y} << " side " << side);
                     EXPECT_EQ(evaluate_tally_after(tally, &board, &after,
-                                                   board_move_squares(&board, m), side),
+                                                   board_move_squares(&board, movepool_slot_move(m)), side),
                               tally_of(after, side));
                 }
             }
