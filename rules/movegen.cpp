@@ -37,8 +37,10 @@ struct ListOutput {
     MoveList* list;
 };
 
-template <class Output>
+// Filtering is false for the generator without the legality filter, which then costs nothing.
+template <class Output, bool Filtering>
 struct Gen {
+    static constexpr bool filtering = Filtering;
     Output       out;
     const Board* board;
     Filter       filter;
@@ -54,8 +56,8 @@ Filter filter_from_flag() {
     return king_safety_filter == 1 ? Filter::full : Filter::none;
 }
 
-template <class Output>
-int side_in_check(Gen<Output>& g, Side side) {
+template <class G>
+int side_in_check(G& g, Side side) {
     if (g.check_state == CHECK_UNKNOWN)
         g.check_state = board_in_check(g.board, side);
     return g.check_state;
@@ -97,27 +99,29 @@ void push_move(ListOutput out, const Move& move) {
 }
 
 // The legality filter's part of the gate: true when the move is to be dropped.
-template <class Output>
-bool filter_drops(const Gen<Output>& g, int fx, int fy, int tx, int ty, int promotion,
+template <class G>
+bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion,
                   int double_step) {
     return !(g.filter == Filter::fast && board_move_surely_safe(g.safety, g.board, fx, fy, tx)) &&
            leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
 }
 
 // Small enough to be inlined into every generator: the search generates without the filter.
-template <class Output>
-void gate(const Gen<Output>& g, int fx, int fy, int tx, int ty, int promotion = 0,
+template <class G>
+void gate(const G& g, int fx, int fy, int tx, int ty, int promotion = 0,
           int double_step = 0) {
     if (!on_board(fx, fy) || !on_board(tx, ty))
         return;
-    if (g.filter != Filter::none && filter_drops(g, fx, fy, tx, ty, promotion, double_step))
-        return;
+    if constexpr (G::filtering) {
+        if (g.filter != Filter::none && filter_drops(g, fx, fy, tx, ty, promotion, double_step))
+            return;
+    }
     push_move(g.out, make_move_fields(fx, fy, tx, ty, promotion, double_step));
 }
 
 // The four diagonal or orthogonal directions from (x, y), sliding to the edge or a piece.
-template <class Output>
-void gen_rays(const Gen<Output>& g, int x, int y, int first_direction) {
+template <class G>
+void gen_rays(const G& g, int x, int y, int first_direction) {
     const Square* squares = &g.board->squares[0][0];
     const Side    mover   = g.board->squares[x][y].side;
     const int     from    = board_square_index(x, y);
@@ -138,8 +142,8 @@ void gen_rays(const Gen<Output>& g, int x, int y, int first_direction) {
 }
 
 // One move to each target that is empty or holds a piece of another side, in target order.
-template <class Output>
-void gen_targets(const Gen<Output>& g, int x, int y, const BoardTargets& targets) {
+template <class G>
+void gen_targets(const G& g, int x, int y, const BoardTargets& targets) {
     const Square* squares = &g.board->squares[0][0];
     const Side    mover   = g.board->squares[x][y].side;
     for (int k = 0; k < targets.count; ++k) {
@@ -150,19 +154,19 @@ void gen_targets(const Gen<Output>& g, int x, int y, const BoardTargets& targets
     }
 }
 
-template <class Output>
-void gen_jumps(const Gen<Output>& g, int x, int y) {
+template <class G>
+void gen_jumps(const G& g, int x, int y) {
     gen_targets(g, x, y, board_knight_targets[board_square_index(x, y)]);
 }
 
 // One step in each of the eight directions, diagonal ones first.
-template <class Output>
-void gen_steps(const Gen<Output>& g, int x, int y) {
+template <class G>
+void gen_steps(const G& g, int x, int y) {
     gen_targets(g, x, y, board_step_targets[board_square_index(x, y)]);
 }
 
-template <class Output>
-void gen_pawn(const Gen<Output>& g, int x, int y) {
+template <class G>
+void gen_pawn(const G& g, int x, int y) {
     const Board* b            = g.board;
     const Side   side         = b->squares[x][y].side;
     const int    d            = side == SIDE_WHITE ? -1 : +1;
@@ -198,8 +202,8 @@ void gen_pawn(const Gen<Output>& g, int x, int y) {
 }
 
 // Castling: king side first, then queen side, each decided by itself.
-template <class Output>
-void gen_castling(Gen<Output>& g, int x, int y) {
+template <class G>
+void gen_castling(G& g, int x, int y) {
     if (king_safety_filter != 1 || x != 4)
         return;
     const Board* b    = g.board;
@@ -229,8 +233,8 @@ void gen_castling(Gen<Output>& g, int x, int y) {
         gate(g, x, y, 2, y);
 }
 
-template <class Output>
-void gen_piece(Gen<Output>& g, int x, int y) {
+template <class G>
+void gen_piece(G& g, int x, int y) {
     const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
     switch (g.board->squares[x][y].kind) {
     case KIND_PAWN:
@@ -268,14 +272,14 @@ void gen_piece(Gen<Output>& g, int x, int y) {
 
 // Generates every piece of side in board order. A work record gets the position once, as
 // every per-piece copy would leave the same position in it.
-template <class Output>
-void gen_side(Gen<Output>& g, int side) {
+template <class G>
+void gen_side(G& g, int side) {
     bool          copied  = false;
     const Square* squares = &g.board->squares[0][0];
     for (int i = 0; i < 64; ++i) {
         if (squares[i].kind == KIND_EMPTY || squares[i].side != side)
             continue;
-        if constexpr (std::is_same_v<Output, PoolOutput>) {
+        if constexpr (std::is_same_v<decltype(g.out), PoolOutput>) {
             if (!copied) {
                 board_copy_position(g.out.work, g.board);
                 copied = true;
@@ -287,7 +291,7 @@ void gen_side(Gen<Output>& g, int side) {
 
 template <class Output>
 void generate_legal(Output out, const Board* board, int side) {
-    Gen<Output> g{out, board, filter_from_flag()};
+    Gen<Output, true> g{out, board, filter_from_flag()};
     if (g.filter == Filter::full) {
         g.filter      = Filter::fast;
         g.safety      = board_royal_safety(board, side);
@@ -300,7 +304,7 @@ void generate_legal(Output out, const Board* board, int side) {
 
 void movegen_piece(Board* work, const Board* board, int x, int y) {
     board_copy_position(work, board);
-    Gen<PoolOutput> g{{work}, board, filter_from_flag()};
+    Gen<PoolOutput, true> g{{work}, board, filter_from_flag()};
     gen_piece(g, x, y);
 }
 
@@ -313,11 +317,11 @@ void movegen_legal_list(MoveList* list, const Board* board, int side) {
 }
 
 void movegen_all(Board* work, const Board* board, int side) {
-    Gen<PoolOutput> g{{work}, board, Filter::none};
+    Gen<PoolOutput, false> g{{work}, board, Filter::none};
     gen_side(g, side);
 }
 
 void movegen_all_list(MoveList* list, const Board* board, int side) {
-    Gen<ListOutput> g{{list}, board, Filter::none};
+    Gen<ListOutput, false> g{{list}, board, Filter::none};
     gen_side(g, side);
 }
