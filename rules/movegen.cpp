@@ -48,10 +48,6 @@ struct Gen {
     RoyalSafety  safety{};                     // what the fast filter knows before a trial
 };
 
-bool on_board(int x, int y) {
-    return x >= 0 && x <= 7 && y >= 0 && y <= 7;
-}
-
 Filter filter_from_flag() {
     return king_safety_filter == 1 ? Filter::full : Filter::none;
 }
@@ -93,9 +89,12 @@ void push_move(PoolOutput out, const Move& move) {
 }
 
 void push_move(ListOutput out, const Move& move) {
-    MoveList* const list = out.list;
-    if (list->count < list->capacity)
-        list->moves[list->count++] = move;
+    MoveList* const list  = out.list;
+    const int       count = list->count;
+    if (count < list->capacity) {
+        list->moves[count] = move;
+        list->count        = count + 1;
+    }
 }
 
 // The legality filter's part of the gate: true when the move is to be dropped.
@@ -107,11 +106,10 @@ bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion,
 }
 
 // Small enough to be inlined into every generator: the search generates without the filter.
+// Every generator passes squares on the board.
 template <class G>
 void gate(const G& g, int fx, int fy, int tx, int ty, int promotion = 0,
           int double_step = 0) {
-    if (!on_board(fx, fy) || !on_board(tx, ty))
-        return;
     if constexpr (G::filtering) {
         if (g.filter != Filter::none && filter_drops(g, fx, fy, tx, ty, promotion, double_step))
             return;
@@ -172,32 +170,39 @@ void gen_pawn(const G& g, int x, int y) {
     const int    d            = side == SIDE_WHITE ? -1 : +1;
     const int    start_row    = side == SIDE_WHITE ? 6 : 1;
     const int    last_but_one = side == SIDE_WHITE ? 1 : 6;
+    const int    ahead        = y + d;
+    if (ahead < 0 || ahead > 7)
+        return;  // a pawn on its last row has no move
 
-    if (board_square_free(b, x, y + d) == 0) {
+    auto empty = [b](int tx, int ty) { return b->squares[tx][ty].kind == KIND_EMPTY; };
+    auto enemy = [b, side](int tx, int ty) {
+        return b->squares[tx][ty].kind != KIND_EMPTY && b->squares[tx][ty].side != side;
+    };
+    if (empty(x, ahead)) {
         if (y == last_but_one) {
             for (const int p : PROMOTIONS)
-                gate(g, x, y, x, y + d, p);
+                gate(g, x, y, x, ahead, p);
         } else {
-            gate(g, x, y, x, y + d);
-            if (y == start_row && board_square_free(b, x, y + 2 * d) == 0)
-                gate(g, x, y, x, y + 2 * d, 0, 1);
+            gate(g, x, y, x, ahead);
+            if (y == start_row && empty(x, ahead + d))
+                gate(g, x, y, x, ahead + d, 0, 1);
         }
     }
     for (const int t : {x - 1, x + 1}) {
         if (t < 0 || t > 7)
             continue;
-        if (board_square_enemy(b, side, t, y + d) == 0) {
+        if (enemy(t, ahead)) {
             if (y == last_but_one) {
                 for (const int p : PROMOTIONS)
-                    gate(g, x, y, t, y + d, p);
+                    gate(g, x, y, t, ahead, p);
             } else {
-                gate(g, x, y, t, y + d);
+                gate(g, x, y, t, ahead);
             }
         }
         // en passant: the pawn beside us has just made its double step
-        if (board_square_enemy(b, side, t, y) == 0 && b->ep_active == 1 && b->ep_x == t &&
-            b->ep_y == y && board_square_enterable(b, side, t, y + d) == 0)
-            gate(g, x, y, t, y + d);
+        if (b->ep_active == 1 && b->ep_x == t && b->ep_y == y && enemy(t, y) &&
+            (empty(t, ahead) || enemy(t, ahead)))
+            gate(g, x, y, t, ahead);
     }
 }
 
