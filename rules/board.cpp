@@ -21,6 +21,14 @@ void board_copy_position(Board* dst, const Board* src) {
     std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), BOARD_POSITION_BYTES);
 }
 
+std::uint64_t board_occupied(const Board* board) {
+    const Square* squares  = &board->squares[0][0];
+    std::uint64_t occupied = 0;
+    for (int i = 0; i < 64; ++i)
+        occupied |= std::uint64_t{squares[i].kind != KIND_EMPTY} << i;
+    return occupied;
+}
+
 int board_square_free(const Board* board, int x, int y) {
     return on_board(x, y) && board->squares[x][y].kind == KIND_EMPTY ? 0 : -1;
 }

@@ -107,6 +107,9 @@ extern const std::array<std::array<std::uint8_t, 8>, 64> board_ray_lengths;
 // Copies the position part of src over dst; dst->link keeps its value.
 void board_copy_position(Board* dst, const Board* src);
 
+// The squares holding a piece, as a set of board_square_bit.
+[[nodiscard]] std::uint64_t board_occupied(const Board* board);
+
 // 0 if (x, y) is on the board and empty; -1 otherwise.
 [[nodiscard]] int board_square_free(const Board* board, int x, int y);
 // 0 if (x, y) is on the board and holds a piece of another side than side; -1 otherwise.

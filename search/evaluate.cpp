@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "rules/board.h"
 
@@ -192,22 +191,28 @@ int own_kind(const Square& square, int side, PieceKind kind) {
     return square.kind == kind && square.side == side ? 1 : 0;
 }
 
-// What the pawn terms need of one file's set of pawn rows (bit y for a pawn on row y): how
-// many pawns it holds, and the row of the one with the greatest y (NO_PAWN if none).
-struct PawnFile {
-    std::int8_t count;
-    std::int8_t highest_row;
-};
-
+// The pawn terms of one file, in twentieths for the pawns' own side, looked up from the file's
+// set of pawn rows (bit y for a pawn on row y) and the next file's: the doubled pawns by how
+// many the file holds, the neighbour terms by the rows of the pawns with the greatest y
+// (index 0 when a file has no pawn, row + 1 otherwise).
 struct PawnFileTable {
-    PawnFile files[256];
+    std::int8_t doubled[256];
+    std::int8_t highest[256];
+    std::int8_t neighbours[9][9];
 };
 
 constexpr PawnFileTable make_pawn_file_table() {
     PawnFileTable table{};
-    for (unsigned rows = 0; rows < 256; ++rows)
-        table.files[rows] = PawnFile{static_cast<std::int8_t>(std::popcount(rows)),
-                                     static_cast<std::int8_t>(std::bit_width(rows) - 1)};
+    for (unsigned rows = 0; rows < 256; ++rows) {
+        const int count      = std::popcount(rows);
+        table.doubled[rows]  = static_cast<std::int8_t>(count > 1 ? DOUBLED_PAWN_TW * (count - 1) : 0);
+        table.highest[rows]  = static_cast<std::int8_t>(std::bit_width(rows));
+    }
+    for (int a = 0; a < 8; ++a)
+        for (int b = 0; b < 8; ++b)
+            table.neighbours[a + 1][b + 1] = static_cast<std::int8_t>(
+                (a == b ? PAWNS_SIDE_BY_SIDE_TW : 0) +
+                (a == b + 1 || a == b - 1 ? PAWNS_ONE_ROW_APART_TW : 0));
     return table;
 }
 
@@ -216,22 +221,12 @@ constexpr PawnFileTable PAWN_FILE_TABLE = make_pawn_file_table();
 // The pawn terms of side index s on file x in twentieths: its doubled pawns there and, for
 // White and Black, its neighbour terms with file x + 1; counted for side.
 int pawn_file_twentieths(const std::uint8_t (&pawn_rows)[3][8], int x, int s, int side) {
-    const int sign  = s == side ? 1 : -1;
-    const int count = PAWN_FILE_TABLE.files[pawn_rows[s][x]].count;
-    int       total = 0;
-    if (count > 1)
-        total += sign * DOUBLED_PAWN_TW * (count - 1);
-    if (x == 7 || s == 0)
-        return total;
-    const int a = PAWN_FILE_TABLE.files[pawn_rows[s][x]].highest_row;
-    const int b = PAWN_FILE_TABLE.files[pawn_rows[s][x + 1]].highest_row;
-    if (a == NO_PAWN || b == NO_PAWN)
-        return total;
-    if (a == b)
-        total += sign * PAWNS_SIDE_BY_SIDE_TW;
-    if (a == b + 1 || a == b - 1)
-        total += sign * PAWNS_ONE_ROW_APART_TW;
-    return total;
+    const unsigned rows  = pawn_rows[s][x];
+    int            total = PAWN_FILE_TABLE.doubled[rows];
+    if (x < 7 && s != 0)
+        total += PAWN_FILE_TABLE.neighbours[PAWN_FILE_TABLE.highest[rows]]
+                                           [PAWN_FILE_TABLE.highest[pawn_rows[s][x + 1]]];
+    return s == side ? total : -total;
 }
 
 // Doubled pawns and pawn neighbours of the whole board in twentieths.
@@ -253,7 +248,8 @@ int pair_twentieths(int own_bishops, int own_rooks) {
 // float additions is part of the result) and counts the evaluated side's bishops and rooks.
 // A term that does not apply is added as a zero: the score starts at +0 and a sum of floats
 // becomes -0 only from two -0 terms, so adding a zero never changes its bits.
-float evaluate_position(const Board* board, int side) {
+// Squares outside the set are empty and add nothing; the set's bits rise in board order.
+float evaluate_position_among(const Board* board, int side, std::uint64_t squares_held) {
     const auto& terms = TERM_TABLE.terms[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
     float       score = 0.0f;
     int         pawn_row[3][8];  // row of the last pawn seen per side and file, NO_PAWN if none
@@ -264,7 +260,8 @@ float evaluate_position(const Board* board, int side) {
     int own_rooks   = 0;
 
     const Square* squares = &board->squares[0][0];
-    for (int i = 0; i < 64; ++i) {
+    for (; squares_held != 0; squares_held &= squares_held - 1) {
+        const int     i      = std::countr_zero(squares_held);
         const Square& square = squares[i];
         const int     kind   = square.kind;
         if (kind == KIND_EMPTY || kind > KIND_PAWN)
@@ -308,6 +305,10 @@ float evaluate_position(const Board* board, int side) {
     return score;
 }
 
+float evaluate_position(const Board* board, int side) {
+    return evaluate_position_among(board, side, ~std::uint64_t{0});
+}
+
 int count_pieces(const Board* board, int side, int kind) {
     int count = 0;
     for (int x = 0; x < 8; ++x)
@@ -341,52 +342,80 @@ int evaluate_tally_total(const EvalTally& tally) {
     return tally.pieces + tally.pawns + pair_twentieths(tally.own_bishops, tally.own_rooks);
 }
 
-int evaluate_tally_after(const EvalTally& tally, const Board* before, const Board* after,
-                         std::uint64_t changed, int side) {
-    int           pieces     = tally.pieces;
-    int           bishops    = tally.own_bishops;
-    int           rooks      = tally.own_rooks;
-    unsigned      pawn_files = 0;  // files and side indexes whose pawns changed
-    unsigned      pawn_sides = 0;
-    std::uint8_t  pawn_rows[3][8];
+void evaluate_tally_update(const EvalTally& tally, const Board* before, const Board* after,
+                           std::uint64_t changed, int side, EvalTally* out) {
+    *out                      = tally;
+    unsigned      pawn_files  = 0;  // files and side indexes whose pawns changed
+    unsigned      pawn_sides  = 0;
     const auto&   table       = PIECE_TABLE.twentieths[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
     const Square* was_squares = &before->squares[0][0];
     const Square* now_squares = &after->squares[0][0];
+    // The piece on square i leaves (sign -1) or arrives (+1).
+    auto account = [&](const Square& square, int i, int sign) {
+        if (square.kind == KIND_EMPTY || square.kind > KIND_PAWN)
+            return;
+        const int  s     = pawn_side_index(square.side);
+        const int  value = table[s][square.kind][i];
+        const bool own   = square.side == side;
+        out->pieces += own ? sign * value : -sign * value;
+        out->own_bishops += own && square.kind == KIND_BISHOP ? sign : 0;
+        out->own_rooks += own && square.kind == KIND_ROOK ? sign : 0;
+        if (square.kind == KIND_PAWN) {
+            pawn_files |= 1u << (i >> 3);
+            pawn_sides |= 1u << s;
+            // The pawn's bit was set when it leaves and clear when it arrives.
+            out->pawn_rows[s][i >> 3] ^= static_cast<std::uint8_t>(1u << (i & 7));
+        }
+    };
     for (; changed != 0; changed &= changed - 1) {
         const int     i   = std::countr_zero(changed);
         const Square& was = was_squares[i];
         const Square& now = now_squares[i];
         if (was.kind == now.kind && was.side == now.side)
             continue;
-        for (const int sign : {-1, 1}) {
-            const Square& square = sign < 0 ? was : now;
-            if (square.kind == KIND_EMPTY || square.kind > KIND_PAWN)
-                continue;
-            const int  s     = pawn_side_index(square.side);
-            const int  value = table[s][square.kind][i];
-            const bool own   = square.side == side;
-            pieces += own ? sign * value : -sign * value;
-            bishops += own && square.kind == KIND_BISHOP ? sign : 0;
-            rooks += own && square.kind == KIND_ROOK ? sign : 0;
-            if (square.kind == KIND_PAWN) {
-                if (pawn_files == 0)
-                    std::memcpy(pawn_rows, tally.pawn_rows, sizeof pawn_rows);
-                pawn_files |= 1u << (i >> 3);
-                pawn_sides |= 1u << s;
-                // The pawn leaves the square (its bit was set) or arrives (it was clear).
-                pawn_rows[s][i >> 3] ^= static_cast<std::uint8_t>(1u << (i & 7));
-            }
-        }
+        account(was, i, -1);
+        account(now, i, +1);
     }
-    int pawns = tally.pawns;
     // A file's pawns enter its own terms and those of the file before it.
     for (unsigned files = pawn_files | (pawn_files >> 1); files != 0; files &= files - 1) {
         const int x = std::countr_zero(files);
         for (unsigned sides = pawn_sides; sides != 0; sides &= sides - 1) {
             const int s = std::countr_zero(sides);
-            pawns += pawn_file_twentieths(pawn_rows, x, s, side) -
-                     pawn_file_twentieths(tally.pawn_rows, x, s, side);
+            out->pawns += pawn_file_twentieths(out->pawn_rows, x, s, side) -
+                          pawn_file_twentieths(tally.pawn_rows, x, s, side);
         }
     }
-    return pieces + pawns + pair_twentieths(bishops, rooks);
+}
+
+int evaluate_tally_after(const EvalTally& tally, const Board* before, const Board* after,
+                         std::uint64_t changed, int side) {
+    EvalTally after_tally;
+    evaluate_tally_update(tally, before, after, changed, side, &after_tally);
+    return evaluate_tally_total(after_tally);
+}
+
+bool evaluate_tally_plain_move(const EvalTally& tally, const Board* before, const Move& move,
+                               int side, int* total) {
+    const int     from   = board_square_index(move.from_x, move.from_y);
+    const int     to     = board_square_index(move.to_x, move.to_y);
+    const Square& moving = before->squares[move.from_x][move.from_y];
+    const Square& taken  = before->squares[move.to_x][move.to_y];
+    if (moving.kind == KIND_EMPTY || moving.kind == KIND_KING || moving.kind >= KIND_PAWN ||
+        taken.kind >= KIND_PAWN || move.promotion != 0)
+        return false;
+    const auto& table   = PIECE_TABLE.twentieths[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
+    const auto& shifted = table[pawn_side_index(moving.side)][moving.kind];
+    const int   moved   = shifted[to] - shifted[from];
+    const int   lost    = table[pawn_side_index(taken.side)][taken.kind][to];
+    const bool  own_taken = taken.side == side;
+    int bishops = tally.own_bishops;
+    int rooks   = tally.own_rooks;
+    if (own_taken) {
+        bishops -= taken.kind == KIND_BISHOP ? 1 : 0;
+        rooks -= taken.kind == KIND_ROOK ? 1 : 0;
+    }
+    const int pieces = tally.pieces + (moving.side == side ? moved : -moved) +
+                       (own_taken ? -lost : lost);
+    *total = pieces + tally.pawns + pair_twentieths(bishops, rooks);
+    return true;
 }

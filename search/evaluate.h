@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct Board;
+struct Move;
 
 // The evaluation counted exactly, in twentieths of a pawn. Every term of the evaluation is a
 // whole number of twentieths, and evaluate_position rounds only its float additions: on any
@@ -22,13 +23,25 @@ struct EvalTally {
 // the pieces: material, rook/knight/king placement, doubled pawns, pawn neighbours and the
 // bishop and rook pairs.
 [[nodiscard]] float evaluate_position(const Board* board, int side);
+// The same, for a board whose pieces all stand on squares of held (a set of board_square_bit):
+// only those squares are read.
+[[nodiscard]] float evaluate_position_among(const Board* board, int side, std::uint64_t held);
 // Number of squares holding a piece of that side and kind.
 [[nodiscard]] int count_pieces(const Board* board, int side, int kind);
 // Tallies board for side.
 void evaluate_tally(const Board* board, int side, EvalTally* tally);
 // The tally in twentieths.
 [[nodiscard]] int evaluate_tally_total(const EvalTally& tally);
+// The tally of after, a board that differs from before (whose tally is given) at most on the
+// squares of changed (a set of board_square_bit), written to out (not the given tally).
+void evaluate_tally_update(const EvalTally& tally, const Board* before, const Board* after,
+                           std::uint64_t changed, int side, EvalTally* out);
 // The total tally of after, a board that differs from before (whose tally is given) at most on
 // the squares of changed (a set of board_square_bit).
 [[nodiscard]] int evaluate_tally_after(const EvalTally& tally, const Board* before,
                                        const Board* after, std::uint64_t changed, int side);
+// The same for a move played on before that moves neither a king nor a pawn and takes no pawn
+// (such a move changes only its own two squares): true and the total in *total. false, and
+// *total unchanged, for any other move.
+[[nodiscard]] bool evaluate_tally_plain_move(const EvalTally& tally, const Board* before,
+                                             const Move& move, int side, int* total);

@@ -134,36 +134,75 @@ int score_twentieths(float score) {
     return static_cast<int>(std::lround(clamped * 20.0));
 }
 
-// A leaf's score as its node compares it: negated in a minimising node, so that the node
-// always keeps the highest. The twentieths are known at once; the float score is computed
-// from the kept board only when a comparison or the node's result needs it.
-struct LeafScore {
-    int   twentieths;
-    bool  known;
-    float value;  // once known
-    Board board;  // the leaf, while the value is not known
+// What the leaves of one node of depth 2 share: the node's position, its tally for the
+// evaluated side, the orientation of their scores and, once a float score is wanted, the
+// squares the position's pieces stand on.
+struct LeafContext {
+    const Board*     position;
+    const EvalTally* tally;
+    Side             eval_side;
+    float            orientation;  // -1 in a minimising node
+    bool             held_known;
+    std::uint64_t    held;
 };
 
-float leaf_value(LeafScore* leaf, float orientation, Side eval_side) {
+// A leaf's score as its node compares it: negated in a minimising node, so that the node
+// always keeps the highest. The twentieths are known at once; the leaf is played on a board,
+// and its float score computed, only when a test or a comparison needs them.
+struct LeafScore {
+    Move  move;
+    int   twentieths;
+    bool  known;
+    float value;   // once known
+    bool  played;  // board holds the leaf
+    Board board;
+};
+
+const Board* leaf_board(LeafScore* leaf, const LeafContext& context) {
+    if (!leaf->played) {
+        board_copy_position(&leaf->board, context.position);
+        board_make_listed_move(&leaf->board, leaf->move);
+        leaf->played = true;
+    }
+    return &leaf->board;
+}
+
+float leaf_value(LeafScore* leaf, LeafContext* context) {
     if (!leaf->known) {
-        leaf->value = orientation * evaluate_position(&leaf->board, eval_side);
+        if (!context->held_known) {
+            context->held       = board_occupied(context->position);
+            context->held_known = true;
+        }
+        const std::uint64_t held = context->held | board_move_squares(context->position, leaf->move);
+        leaf->value              = context->orientation *
+                      evaluate_position_among(leaf_board(leaf, *context), context->eval_side, held);
         leaf->known = true;
         assert(score_twentieths(leaf->value) == leaf->twentieths);
     }
     return leaf->value;
 }
 
-// The replies of a node of depth 2, whose own replies are leaves. Each leaf is played and
-// counted as the recursive search would; its exact tally then decides every comparison with
-// a bound whose tally differs, so the float evaluation is made only for a tie of tallies and
-// for the leaf whose score the node returns. Gives the node's score and the count of legal
-// replies.
-float leaves_search(PvLine* line, const Board* position, const MoveList& replies,
-                    const RoyalSafety& safety, Side mover, int minimizing, float alpha, float beta,
-                    int* legal) {
-    // Leaves are scored for the engine's side: the leaf's mover when the leaf minimises.
-    const Side  eval_side   = minimizing == 1 ? board_other_side(mover) : mover;
-    const float orientation = minimizing == 1 ? -1.0f : 1.0f;
+// The leaf's tally in twentieths for the evaluated side; most moves need no board for it.
+int leaf_tally(LeafScore* leaf, const LeafContext& context) {
+    int twentieths = 0;
+    if (evaluate_tally_plain_move(*context.tally, context.position, leaf->move, context.eval_side,
+                                  &twentieths))
+        return twentieths;
+    return evaluate_tally_after(*context.tally, context.position, leaf_board(leaf, context),
+                                board_move_squares(context.position, leaf->move),
+                                context.eval_side);
+}
+
+// The replies of a node of depth 2, whose own replies are leaves. Each leaf is counted as the
+// recursive search would; its exact tally then decides every comparison with a bound whose
+// tally differs, so the float evaluation is made only for a tie of tallies and for the leaf
+// whose score the node returns. tally is position's, for eval_side. Gives the node's score
+// and the count of legal replies.
+float leaves_search(PvLine* line, const Board* position, const EvalTally& tally, Side eval_side,
+                    const MoveList& replies, const RoyalSafety& safety, Side mover,
+                    int minimizing, float alpha, float beta, int* legal) {
+    LeafContext context{position, &tally, eval_side, minimizing == 1 ? -1.0f : 1.0f, false, 0};
+    const float orientation = context.orientation;
     const int   sign        = minimizing == 1 ? -1 : 1;
     // A maximising node cuts off at beta and raises alpha; a minimising one cuts off at alpha
     // and lowers beta: negated, the same.
@@ -175,34 +214,26 @@ float leaves_search(PvLine* line, const Board* position, const MoveList& replies
     best->value      = orientation * (minimizing == 1 ? beta : alpha);
     best->known      = true;
     best->twentieths = score_twentieths(best->value);
-    EvalTally tally;
-    bool      tallied  = false;
-    bool      recorded = false;
+    bool recorded    = false;
     // The replies are met newest first, as in the pool's list.
     for (int r = replies.count - 1; r >= 0; --r) {
         const Move&   q      = replies.moves[r];
         const Square& moving = position->squares[q.from_x][q.from_y];
-        board_copy_position(&leaf->board, position);
-        board_make_listed_move(&leaf->board, q);
+        leaf->move           = q;
+        leaf->played         = false;
         if (!board_move_surely_safe(safety, position, q.from_x, q.from_y, q.to_x) &&
-            board_in_check(&leaf->board, mover) == 0)
+            board_in_check(leaf_board(leaf, context), mover) == 0)
             continue;
         ++node_count;
         ++*legal;
-        if (!tallied) {
-            evaluate_tally(position, eval_side, &tally);
-            tallied = true;
-        }
         leaf->known      = false;
-        leaf->twentieths = sign * evaluate_tally_after(tally, position, &leaf->board,
-                                                       board_move_squares(position, q), eval_side);
+        leaf->twentieths = sign * leaf_tally(leaf, context);
         if (leaf->twentieths > cut_tw ||
-            (leaf->twentieths == cut_tw && leaf_value(leaf, orientation, eval_side) >= cut))
+            (leaf->twentieths == cut_tw && leaf_value(leaf, &context) >= cut))
             return minimizing == 1 ? SCORE_MATED : SCORE_MATES;
         bool better = leaf->twentieths > best->twentieths;
         if (leaf->twentieths == best->twentieths)
-            better =
-                leaf_value(leaf, orientation, eval_side) > leaf_value(best, orientation, eval_side);
+            better = leaf_value(leaf, &context) > leaf_value(best, &context);
         if (better)
             std::swap(best, leaf);  // the next leaf is played over the old best
         if (better || !recorded) {
@@ -212,15 +243,27 @@ float leaves_search(PvLine* line, const Board* position, const MoveList& replies
             recorded = true;
         }
     }
-    return orientation * leaf_value(best, orientation, eval_side);
+    return orientation * leaf_value(best, &context);
 }
 
-// The recursive search behind search_node; the principal variation is kept as moves. safety,
-// when not null, describes the mover's royal piece in board.
-float node_search(PvLine* line, const Board* board, const Move& move, const RoyalSafety* safety,
-                  int depth, int minimizing, float alpha, float beta) {
-    const Square& moving = board->squares[move.from_x][move.from_y];
-    const Side    mover  = moving.side == SIDE_BLACK ? SIDE_BLACK : SIDE_WHITE;
+// Leaves are scored for the engine's side, the mover of a minimising node's move; the same
+// side in every node of one search.
+Side evaluated_side(Side mover, int minimizing) {
+    return minimizing == 1 ? mover : board_other_side(mover);
+}
+
+Side moving_side(const Board* board, const Move& move) {
+    return board->squares[move.from_x][move.from_y].side == SIDE_BLACK ? SIDE_BLACK : SIDE_WHITE;
+}
+
+// The recursive search behind search_node; the principal variation is kept as moves. tally is
+// board's, for the evaluated side; safety, when not null, describes the mover's royal piece in
+// board.
+float node_search(PvLine* line, const Board* board, const EvalTally& tally, const Move& move,
+                  const RoyalSafety* safety, int depth, int minimizing, float alpha, float beta) {
+    const Square& moving    = board->squares[move.from_x][move.from_y];
+    const Side    mover     = moving_side(board, move);
+    const Side    eval_side = evaluated_side(mover, minimizing);
     Board         position;
     board_copy_position(&position, board);
     board_make_listed_move(&position, move);
@@ -233,7 +276,7 @@ float node_search(PvLine* line, const Board* board, const Move& move, const Roya
     line->moves[0] =
         PvMove{move.from_x, move.from_y, move.to_x, move.to_y, move.promotion, moving.kind, '\0'};
     if (depth - 1 <= 0)
-        return evaluate_position(&position, minimizing == 1 ? mover : board_other_side(mover));
+        return evaluate_position(&position, eval_side);
 
     const Side next =
         position.squares[move.to_x][move.to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
@@ -241,11 +284,14 @@ float node_search(PvLine* line, const Board* board, const Move& move, const Roya
     movegen_all_list(&replies, &position, next);
     movepool_list_commit(replies);
     const RoyalSafety next_safety = board_royal_safety(&position, next);
+    EvalTally         position_tally;
+    evaluate_tally_update(tally, board, &position, board_move_squares(board, move), eval_side,
+                          &position_tally);
 
     int legal = 0;
     if (depth - 1 == 1) {
-        const float s = leaves_search(line, &position, replies, next_safety, next, minimizing,
-                                      alpha, beta, &legal);
+        const float s = leaves_search(line, &position, position_tally, eval_side, replies,
+                                      next_safety, next, minimizing, alpha, beta, &legal);
         movepool_list_end(replies);
         if (legal > 0)
             return s;
@@ -263,10 +309,11 @@ float node_search(PvLine* line, const Board* board, const Move& move, const Roya
             return SCORE_MATED;
         }
         reply_line.length = 0;
-        const float s     = minimizing == 1 ? node_search(&reply_line, &position, q, &next_safety,
-                                                          depth - 1, 0, SCORE_MATED, beta)
-                                            : node_search(&reply_line, &position, q, &next_safety,
-                                                          depth - 1, 1, alpha, SCORE_MATES);
+        const float s =
+            minimizing == 1 ? node_search(&reply_line, &position, position_tally, q, &next_safety,
+                                          depth - 1, 0, SCORE_MATED, beta)
+                            : node_search(&reply_line, &position, position_tally, q, &next_safety,
+                                          depth - 1, 1, alpha, SCORE_MATES);
         if (s <= SCORE_ILLEGAL_AT_MOST)
             continue;
         ++legal;
@@ -364,10 +411,13 @@ bool schedule_allows(int depth) {
 
 float search_node(char* pv, const Board* board, const MoveSlot* move, int depth, int minimizing,
                   float alpha, float beta) {
+    const Move root_move = movepool_slot_move(move);
+    EvalTally  tally;
+    evaluate_tally(board, evaluated_side(moving_side(board, root_move), minimizing), &tally);
     PvLine line;
     line.length   = 0;
-    const float s = node_search(&line, board, movepool_slot_move(move), nullptr, depth, minimizing,
-                                alpha, beta);
+    const float s = node_search(&line, board, tally, root_move, nullptr, depth, minimizing, alpha,
+                                beta);
     pv_append_text(pv, line);
     return s;
 }

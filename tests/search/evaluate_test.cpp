@@ -232,6 +232,17 @@ TEST_F(Evaluation, TallyIsTheFloatScoreInTwentiethsUpToRounding) {
     }
 }
 
+// Every field of a tally equals the fresh tally of board.
+void expect_same_tally(const EvalTally& tally, const Board& board, int side) {
+    EvalTally fresh;
+    evaluate_tally(&board, side, &fresh);
+    EXPECT_EQ(tally.pieces, fresh.pieces);
+    EXPECT_EQ(tally.pawns, fresh.pawns);
+    EXPECT_EQ(tally.own_bishops, fresh.own_bishops);
+    EXPECT_EQ(tally.own_rooks, fresh.own_rooks);
+    EXPECT_EQ(std::memcmp(tally.pawn_rows, fresh.pawn_rows, sizeof fresh.pawn_rows), 0);
+}
+
 TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
     // Pawn moves, captures, promotions, castling and en passant in both variants, and every
     // pseudo-legal move of crowded boards.
@@ -254,6 +265,8 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
     for (int round = 0; round < 300; ++round)
         boards.emplace_back(1 + round % 2, crowded.next_board());
 
+    int plain_moves = 0;  // moves the board-free tally takes
+
     for (std::size_t i = 0; i < boards.size(); ++i) {
         const auto& [variant, board] = boards[i];
         game_variant                 = variant;
@@ -270,14 +283,28 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                     SCOPED_TRACE(testing::Message()
                                  << "board " << i << " move " << int{m->from_x} << int{m->from_y}
                                  << int{m->to_x} << int{m->to_y} << " side " << side);
-                    EXPECT_EQ(evaluate_tally_after(tally, &board, &after,
-                                                   board_move_squares(&board, movepool_slot_move(m)), side),
+                    const Move          move    = movepool_slot_move(m);
+                    const std::uint64_t changed = board_move_squares(&board, move);
+                    EXPECT_EQ(evaluate_tally_after(tally, &board, &after, changed, side),
                               tally_of(after, side));
+                    EvalTally updated;
+                    evaluate_tally_update(tally, &board, &after, changed, side, &updated);
+                    expect_same_tally(updated, after, side);
+                    int total = 0;
+                    if (evaluate_tally_plain_move(tally, &board, move, side, &total)) {
+                        ++plain_moves;
+                        EXPECT_EQ(total, tally_of(after, side));
+                    }
+                    // The float score read only from the board's pieces and the move's squares.
+                    EXPECT_EQ(float_bits(evaluate_position_among(
+                                  &after, side, board_occupied(&board) | changed)),
+                              float_bits(evaluate_position(&after, side)));
                 }
             }
             movepool_free_list(&work);
         }
     }
+    EXPECT_GT(plain_moves, 1000);  // the board-free tally has been put to the test
 }
 
 }  // namespace
