@@ -342,49 +342,92 @@ int evaluate_tally_total(const EvalTally& tally) {
     return tally.pieces + tally.pawns + pair_twentieths(tally.own_bishops, tally.own_rooks);
 }
 
+namespace {
+
+using PieceTwentieths = std::int16_t[3][KIND_PAWN + 1][64];
+
+const PieceTwentieths& variant_twentieths() {
+    return PIECE_TABLE.twentieths[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
+}
+
+// A tally changed piece by piece; its pawn terms follow from the changed pawn rows at the end.
+struct TallyChange {
+    EvalTally tally;
+    unsigned  pawn_files;  // files and side indexes whose pawns changed
+    unsigned  pawn_sides;
+};
+
+// The piece on square i leaves (sign -1) or arrives (+1).
+void change_piece(TallyChange* change, const PieceTwentieths& table, const Square& square, int i,
+                  int sign, int side) {
+    if (square.kind == KIND_EMPTY || square.kind > KIND_PAWN)
+        return;
+    const int  s     = pawn_side_index(square.side);
+    const int  value = table[s][square.kind][i];
+    const bool own   = square.side == side;
+    EvalTally& tally = change->tally;
+    tally.pieces += own ? sign * value : -sign * value;
+    tally.own_bishops += own && square.kind == KIND_BISHOP ? sign : 0;
+    tally.own_rooks += own && square.kind == KIND_ROOK ? sign : 0;
+    if (square.kind == KIND_PAWN) {
+        change->pawn_files |= 1u << (i >> 3);
+        change->pawn_sides |= 1u << s;
+        // The pawn's bit was set when it leaves and clear when it arrives.
+        tally.pawn_rows[s][i >> 3] ^= static_cast<std::uint8_t>(1u << (i & 7));
+    }
+}
+
+// Brings the pawn terms up to date: a file's pawns enter its own terms and those of the file
+// before it. before is the tally the change started from.
+void change_pawn_terms(TallyChange* change, const EvalTally& before, int side) {
+    const unsigned files_changed = change->pawn_files | (change->pawn_files >> 1);
+    for (unsigned files = files_changed; files != 0; files &= files - 1) {
+        const int x = std::countr_zero(files);
+        for (unsigned sides = change->pawn_sides; sides != 0; sides &= sides - 1) {
+            const int s = std::countr_zero(sides);
+            change->tally.pawns += pawn_file_twentieths(change->tally.pawn_rows, x, s, side) -
+                                   pawn_file_twentieths(before.pawn_rows, x, s, side);
+        }
+    }
+}
+
+// True when playing the move changes no square but its own two: the moving piece lands on the
+// destination and nothing else moves, disappears or changes kind. Castling, promotion and
+// taking en passant do more.
+bool moves_plainly(const Board* before, const Move& move, const Square& moving) {
+    if (moving.kind == KIND_EMPTY || move.promotion != 0)
+        return false;
+    if (moving.kind == KIND_KING)
+        return !(move.from_x == 4 && move.from_y == move.to_y && (move.to_x == 6 || move.to_x == 2));
+    if (moving.kind != KIND_PAWN)
+        return true;
+    // A pawn's move takes en passant only onto the file of a marked pawn beside its start.
+    const bool marks_beside = move.double_step == 1 ? move.to_y == move.from_y
+                                                    : before->ep_active == 1 &&
+                                                          before->ep_x == move.to_x &&
+                                                          before->ep_y == move.from_y;
+    return !marks_beside;
+}
+
+}  // namespace
+
 void evaluate_tally_update(const EvalTally& tally, const Board* before, const Board* after,
                            std::uint64_t changed, int side, EvalTally* out) {
-    *out                      = tally;
-    unsigned      pawn_files  = 0;  // files and side indexes whose pawns changed
-    unsigned      pawn_sides  = 0;
-    const auto&   table       = PIECE_TABLE.twentieths[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
-    const Square* was_squares = &before->squares[0][0];
-    const Square* now_squares = &after->squares[0][0];
-    // The piece on square i leaves (sign -1) or arrives (+1).
-    auto account = [&](const Square& square, int i, int sign) {
-        if (square.kind == KIND_EMPTY || square.kind > KIND_PAWN)
-            return;
-        const int  s     = pawn_side_index(square.side);
-        const int  value = table[s][square.kind][i];
-        const bool own   = square.side == side;
-        out->pieces += own ? sign * value : -sign * value;
-        out->own_bishops += own && square.kind == KIND_BISHOP ? sign : 0;
-        out->own_rooks += own && square.kind == KIND_ROOK ? sign : 0;
-        if (square.kind == KIND_PAWN) {
-            pawn_files |= 1u << (i >> 3);
-            pawn_sides |= 1u << s;
-            // The pawn's bit was set when it leaves and clear when it arrives.
-            out->pawn_rows[s][i >> 3] ^= static_cast<std::uint8_t>(1u << (i & 7));
-        }
-    };
+    const PieceTwentieths& table       = variant_twentieths();
+    const Square*          was_squares = &before->squares[0][0];
+    const Square*          now_squares = &after->squares[0][0];
+    TallyChange            change{tally, 0, 0};
     for (; changed != 0; changed &= changed - 1) {
         const int     i   = std::countr_zero(changed);
         const Square& was = was_squares[i];
         const Square& now = now_squares[i];
         if (was.kind == now.kind && was.side == now.side)
             continue;
-        account(was, i, -1);
-        account(now, i, +1);
+        change_piece(&change, table, was, i, -1, side);
+        change_piece(&change, table, now, i, +1, side);
     }
-    // A file's pawns enter its own terms and those of the file before it.
-    for (unsigned files = pawn_files | (pawn_files >> 1); files != 0; files &= files - 1) {
-        const int x = std::countr_zero(files);
-        for (unsigned sides = pawn_sides; sides != 0; sides &= sides - 1) {
-            const int s = std::countr_zero(sides);
-            out->pawns += pawn_file_twentieths(out->pawn_rows, x, s, side) -
-                          pawn_file_twentieths(tally.pawn_rows, x, s, side);
-        }
-    }
+    change_pawn_terms(&change, tally, side);
+    *out = change.tally;
 }
 
 int evaluate_tally_after(const EvalTally& tally, const Board* before, const Board* after,
@@ -396,26 +439,31 @@ int evaluate_tally_after(const EvalTally& tally, const Board* before, const Boar
 
 bool evaluate_tally_plain_move(const EvalTally& tally, const Board* before, const Move& move,
                                int side, int* total) {
-    const int     from   = board_square_index(move.from_x, move.from_y);
-    const int     to     = board_square_index(move.to_x, move.to_y);
     const Square& moving = before->squares[move.from_x][move.from_y];
-    const Square& taken  = before->squares[move.to_x][move.to_y];
-    if (moving.kind == KIND_EMPTY || moving.kind == KIND_KING || moving.kind >= KIND_PAWN ||
-        taken.kind >= KIND_PAWN || move.promotion != 0)
+    if (!moves_plainly(before, move, moving))
         return false;
-    const auto& table   = PIECE_TABLE.twentieths[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
-    const auto& shifted = table[pawn_side_index(moving.side)][moving.kind];
-    const int   moved   = shifted[to] - shifted[from];
-    const int   lost    = table[pawn_side_index(taken.side)][taken.kind][to];
-    const bool  own_taken = taken.side == side;
-    int bishops = tally.own_bishops;
-    int rooks   = tally.own_rooks;
-    if (own_taken) {
-        bishops -= taken.kind == KIND_BISHOP ? 1 : 0;
-        rooks -= taken.kind == KIND_ROOK ? 1 : 0;
+    const PieceTwentieths& table = variant_twentieths();
+    const Square&          taken = before->squares[move.to_x][move.to_y];
+    const int              from  = board_square_index(move.from_x, move.from_y);
+    const int              to    = board_square_index(move.to_x, move.to_y);
+    if (moving.kind == KIND_PAWN || taken.kind == KIND_PAWN) {
+        TallyChange change{tally, 0, 0};
+        change_piece(&change, table, taken, to, -1, side);
+        change_piece(&change, table, moving, from, -1, side);
+        change_piece(&change, table, moving, to, +1, side);
+        change_pawn_terms(&change, tally, side);
+        *total = evaluate_tally_total(change.tally);
+        return true;
     }
-    const int pieces = tally.pieces + (moving.side == side ? moved : -moved) +
-                       (own_taken ? -lost : lost);
+    // No pawn terms change, nor the count of the moving piece's kind.
+    const auto& placed    = table[pawn_side_index(moving.side)][moving.kind];
+    const int   moved     = placed[to] - placed[from];
+    const int   lost      = table[pawn_side_index(taken.side)][taken.kind][to];
+    const bool  own_taken = taken.side == side;
+    const int   bishops   = tally.own_bishops - (own_taken && taken.kind == KIND_BISHOP ? 1 : 0);
+    const int   rooks     = tally.own_rooks - (own_taken && taken.kind == KIND_ROOK ? 1 : 0);
+    const int   pieces =
+        tally.pieces + (moving.side == side ? moved : -moved) + (own_taken ? -lost : lost);
     *total = pieces + tally.pawns + pair_twentieths(bishops, rooks);
     return true;
 }

@@ -40,8 +40,8 @@ void evaluate_tally_update(const EvalTally& tally, const Board* before, const Bo
 // the squares of changed (a set of board_square_bit).
 [[nodiscard]] int evaluate_tally_after(const EvalTally& tally, const Board* before,
                                        const Board* after, std::uint64_t changed, int side);
-// The same for a move played on before that moves neither a king nor a pawn and takes no pawn
-// (such a move changes only its own two squares): true and the total in *total. false, and
-// *total unchanged, for any other move.
+// The same for a move played on before that changes only its own two squares (no castling,
+// promotion or taking en passant): true and the total in *total. false, and *total unchanged,
+// for any other move.
 [[nodiscard]] bool evaluate_tally_plain_move(const EvalTally& tally, const Board* before,
                                              const Move& move, int side, int* total);
