@@ -206,16 +206,26 @@ void gen_pawn(const G& g, int x, int y) {
     }
 }
 
-// Castling: king side first, then queen side, each decided by itself.
+// Castling: king side first, then queen side, each decided by itself. The attack tests come
+// last, for a side whose rook and empty squares allow it.
 template <class G>
 void gen_castling(G& g, int x, int y) {
     if (king_safety_filter != 1 || x != 4)
         return;
-    const Board* b    = g.board;
-    const Side   side = b->squares[x][y].side;
-    if (side_in_check(g, side) == 0)
+    const Board* b     = g.board;
+    const Side   side  = b->squares[x][y].side;
+    const bool   white = side == SIDE_WHITE;
+
+    auto own_rook = [&](int rx) {
+        return b->squares[rx][y].kind == KIND_ROOK && b->squares[rx][y].side == side;
+    };
+    auto empty = [&](int fx) { return b->squares[fx][y].kind == KIND_EMPTY; };
+    const std::uint8_t kingside_lost  = white ? b->white_kingside_lost : b->black_kingside_lost;
+    const std::uint8_t queenside_lost = white ? b->white_queenside_lost : b->black_queenside_lost;
+    const bool         kingside = kingside_lost == 0 && own_rook(7) && empty(5) && empty(6);
+    const bool queenside = queenside_lost == 0 && own_rook(0) && empty(1) && empty(2) && empty(3);
+    if ((!kingside && !queenside) || side_in_check(g, side) == 0)
         return;
-    const bool white = side == SIDE_WHITE;
 
     // The square passed over counts as attacked when the royal piece standing on it would be.
     auto passed_over_attacked = [&](int px) {
@@ -224,17 +234,9 @@ void gen_castling(G& g, int x, int y) {
         board_shift_piece(&copy, x, y, px, y);
         return board_square_attacked(&copy, px, y) == 0;
     };
-    auto own_rook = [&](int rx) {
-        return b->squares[rx][y].kind == KIND_ROOK && b->squares[rx][y].side == side;
-    };
-    auto empty = [&](int fx) { return b->squares[fx][y].kind == KIND_EMPTY; };
-
-    const std::uint8_t kingside_lost  = white ? b->white_kingside_lost : b->black_kingside_lost;
-    const std::uint8_t queenside_lost = white ? b->white_queenside_lost : b->black_queenside_lost;
-    if (kingside_lost == 0 && own_rook(7) && empty(5) && empty(6) && !passed_over_attacked(5))
+    if (kingside && !passed_over_attacked(5))
         gate(g, x, y, 6, y);
-    if (queenside_lost == 0 && own_rook(0) && empty(1) && empty(2) && empty(3) &&
-        !passed_over_attacked(3))
+    if (queenside && !passed_over_attacked(3))
         gate(g, x, y, 2, y);
 }
 
@@ -326,7 +328,8 @@ void movegen_all(Board* work, const Board* board, int side) {
     gen_side(g, side);
 }
 
-void movegen_all_list(MoveList* list, const Board* board, int side) {
+void movegen_all_list(MoveList* list, const Board* board, int side, const RoyalSafety& safety) {
     Gen<ListOutput, false> g{{list}, board, Filter::none};
+    g.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
     gen_side(g, side);
 }

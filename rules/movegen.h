@@ -16,6 +16,7 @@ void movegen_legal(Board* work, const Board* board, int side);
 // Adds the moves of every piece of side, in board order, without the legality filter.
 void movegen_all(Board* work, const Board* board, int side);
 // The same two, appending to a move list in generation order: the pool's list, read from its
-// head, runs from the last of these moves back to the first.
+// head, runs from the last of these moves back to the first. safety is board_royal_safety of
+// side in board.
 void movegen_legal_list(MoveList* list, const Board* board, int side);
-void movegen_all_list(MoveList* list, const Board* board, int side);
+void movegen_all_list(MoveList* list, const Board* board, int side, const RoyalSafety& safety);

@@ -280,10 +280,10 @@ float node_search(PvLine* line, const Board* board, const EvalTally& tally, cons
 
     const Side next =
         position.squares[move.to_x][move.to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
-    MoveList replies = movepool_list_begin();
-    movegen_all_list(&replies, &position, next);
-    movepool_list_commit(replies);
     const RoyalSafety next_safety = board_royal_safety(&position, next);
+    MoveList          replies     = movepool_list_begin();
+    movegen_all_list(&replies, &position, next, next_safety);
+    movepool_list_commit(replies);
     EvalTally         position_tally;
     evaluate_tally_update(tally, board, &position, board_move_squares(board, move), eval_side,
                           &position_tally);

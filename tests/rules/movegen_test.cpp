@@ -214,7 +214,12 @@ struct ListForm {
     void (*list_form)(MoveList* list, const Board* board, int side);
 };
 
-constexpr ListForm LIST_FORMS[] = {{"all", movegen_all, movegen_all_list},
+// The search hands the list form the royal piece's safety it has worked out already.
+void all_list_with_safety(MoveList* list, const Board* board, int side) {
+    movegen_all_list(list, board, side, board_royal_safety(board, side));
+}
+
+constexpr ListForm LIST_FORMS[] = {{"all", movegen_all, all_list_with_safety},
                                    {"legal", movegen_legal, movegen_legal_list}};
 
 // The texts of a list form's moves, newest first, with the pool's use and peak while it is
