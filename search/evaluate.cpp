@@ -409,6 +409,29 @@ bool moves_plainly(const Board* before, const Move& move, const Square& moving) 
     return !marks_beside;
 }
 
+// The pawn terms after a pawn of side index s (White or Black) steps along file x from row
+// from_y to to_y: the file keeps its count of pawns, so only the neighbour terms of the pawn
+// with the greatest y can change.
+int pawn_push_pawns(const EvalTally& tally, int s, int x, int from_y, int to_y, int side) {
+    const auto&    rows    = tally.pawn_rows[s];
+    const unsigned after   = rows[x] ^ (1u << from_y) ^ (1u << to_y);
+    const int      was_top = PAWN_FILE_TABLE.highest[rows[x]];
+    const int      now_top = PAWN_FILE_TABLE.highest[after];
+    if (was_top == now_top)
+        return tally.pawns;
+    int change = 0;
+    if (x > 0) {
+        const auto& beside = PAWN_FILE_TABLE.neighbours[PAWN_FILE_TABLE.highest[rows[x - 1]]];
+        change += beside[now_top] - beside[was_top];
+    }
+    if (x < 7) {
+        const int right = PAWN_FILE_TABLE.highest[rows[x + 1]];
+        change += PAWN_FILE_TABLE.neighbours[now_top][right] -
+                  PAWN_FILE_TABLE.neighbours[was_top][right];
+    }
+    return tally.pawns + (s == side ? change : -change);
+}
+
 }  // namespace
 
 void evaluate_tally_update(const EvalTally& tally, const Board* before, const Board* after,
@@ -446,6 +469,14 @@ bool evaluate_tally_plain_move(const EvalTally& tally, const Board* before, cons
     const Square&          taken = before->squares[move.to_x][move.to_y];
     const int              from  = board_square_index(move.from_x, move.from_y);
     const int              to    = board_square_index(move.to_x, move.to_y);
+    if (moving.kind == KIND_PAWN && taken.kind == KIND_EMPTY && move.from_x == move.to_x &&
+        pawn_side_index(moving.side) != 0) {
+        *total = tally.pieces +
+                 pawn_push_pawns(tally, pawn_side_index(moving.side), move.from_x, move.from_y,
+                                 move.to_y, side) +
+                 pair_twentieths(tally.own_bishops, tally.own_rooks);
+        return true;
+    }
     if (moving.kind == KIND_PAWN || taken.kind == KIND_PAWN) {
         TallyChange change{tally, 0, 0};
         change_piece(&change, table, taken, to, -1, side);
