@@ -57,8 +57,6 @@ static_assert(same_term(QUEEN_VALUE, QUEEN_TW) && same_term(ROOK_VALUE, ROOK_TW)
               same_term(PAWNS_ONE_ROW_APART, PAWNS_ONE_ROW_APART_TW) &&
               same_term(BISHOP_PAIR, BISHOP_PAIR_TW) && same_term(ROOK_PAIR, ROOK_PAIR_TW));
 
-constexpr int NO_PAWN = -1;
-
 // Rows y 7 (White) and y 0 (Black) are the back rows; any other side has none.
 constexpr bool off_back_row(int side, int y) {
     return (side == SIDE_WHITE && y != 7) || (side == SIDE_BLACK && y != 0);
@@ -218,6 +216,24 @@ constexpr PawnFileTable make_pawn_file_table() {
 
 constexpr PawnFileTable PAWN_FILE_TABLE = make_pawn_file_table();
 
+// The float neighbour term of two files by PawnFileTable's highest index of each: 0 when
+// either has no pawn or neither term applies.
+struct NeighbourTerms {
+    float terms[9][9];
+};
+
+constexpr NeighbourTerms make_neighbour_terms() {
+    NeighbourTerms table{};
+    for (int a = 0; a < 8; ++a)
+        for (int b = 0; b < 8; ++b)
+            table.terms[a + 1][b + 1] = a == b                   ? PAWNS_SIDE_BY_SIDE
+                                        : a == b + 1 || a == b - 1 ? PAWNS_ONE_ROW_APART
+                                                                   : 0.0f;
+    return table;
+}
+
+constexpr NeighbourTerms NEIGHBOUR_TERMS = make_neighbour_terms();
+
 // The pawn terms of side index s on file x in twentieths: its doubled pawns there and, for
 // White and Black, its neighbour terms with file x + 1; counted for side.
 int pawn_file_twentieths(const std::uint8_t (&pawn_rows)[3][8], int x, int s, int side) {
@@ -250,15 +266,13 @@ int pair_twentieths(int own_bishops, int own_rooks) {
 // becomes -0 only from two -0 terms, so adding a zero never changes its bits.
 // Squares outside the set are empty and add nothing; the set's bits rise in board order.
 float evaluate_position_among(const Board* board, int side, std::uint64_t squares_held) {
-    const auto& terms = TERM_TABLE.terms[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
-    float       score = 0.0f;
-    int         pawn_row[3][8];  // row of the last pawn seen per side and file, NO_PAWN if none
-    for (auto& rows : pawn_row)
-        for (int& row : rows)
-            row = NO_PAWN;
-    int own_bishops = 0;
-    int own_rooks   = 0;
+    const auto&  terms = TERM_TABLE.terms[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
+    float        score = 0.0f;
+    std::uint8_t pawn_rows[3][8]{};  // per side index and file, bit y for a pawn seen on row y
+    int          own_bishops = 0;
+    int          own_rooks   = 0;
 
+    // Multiplying by the sign is exact, so each addition is that of the term or its negation.
     const Square* squares = &board->squares[0][0];
     for (; squares_held != 0; squares_held &= squares_held - 1) {
         const int     i      = std::countr_zero(squares_held);
@@ -266,35 +280,31 @@ float evaluate_position_among(const Board* board, int side, std::uint64_t square
         const int     kind   = square.kind;
         if (kind == KIND_EMPTY || kind > KIND_PAWN)
             continue;  // adds nothing
-        const int  s   = square.side;
-        const bool own = s == side;
+        const bool  own  = square.side == side;
+        const float sign = own ? 1.0f : -1.0f;
         if (kind == KIND_PAWN) {
-            int& last_row = pawn_row[pawn_side_index(s)][i >> 3];
-            score += own ? PAWN_VALUE : -PAWN_VALUE;
-            if (last_row != NO_PAWN)
-                score += own ? DOUBLED_PAWN : -DOUBLED_PAWN;
-            last_row = i & 7;  // rows rise, so this ends as the pawn nearest White's side
+            std::uint8_t& rows = pawn_rows[pawn_side_index(square.side)][i >> 3];
+            score += sign * PAWN_VALUE;
+            if (rows != 0)
+                score += sign * DOUBLED_PAWN;
+            rows |= static_cast<std::uint8_t>(1u << (i & 7));
             continue;
         }
-        const PieceTerms& t = terms[pawn_side_index(s)][kind][i];
-        score += own ? t.placement : -t.placement;
-        score += own ? t.material : -t.material;
+        const PieceTerms& t = terms[pawn_side_index(square.side)][kind][i];
+        score += sign * t.placement;
+        score += sign * t.material;
         own_bishops += own && kind == KIND_BISHOP ? 1 : 0;
         own_rooks += own && kind == KIND_ROOK ? 1 : 0;
     }
 
-    // Pawns on neighbouring files support each other: White then Black for each file pair.
+    // Pawns on neighbouring files support each other: White then Black for each file pair,
+    // by the rows of the pawns with the greatest y. Where no term applies a zero is added.
     for (int x = 0; x < 7; ++x) {
         for (int s = SIDE_WHITE; s <= SIDE_BLACK; ++s) {
-            const int a = pawn_row[s][x];
-            const int b = pawn_row[s][x + 1];
-            if (a == NO_PAWN || b == NO_PAWN)
-                continue;
-            const float sign = (s == side) ? 1.0f : -1.0f;
-            if (a == b)
-                score += sign * PAWNS_SIDE_BY_SIDE;
-            if (a == b + 1 || a == b - 1)
-                score += sign * PAWNS_ONE_ROW_APART;
+            const int   a    = PAWN_FILE_TABLE.highest[pawn_rows[s][x]];
+            const int   b    = PAWN_FILE_TABLE.highest[pawn_rows[s][x + 1]];
+            const float sign = s == side ? 1.0f : -1.0f;
+            score += sign * NEIGHBOUR_TERMS.terms[a][b];
         }
     }
 
