@@ -152,6 +152,8 @@ void board_make_listed_move(Board* board, const Move& move);
 // 0 and the square of side's first royal piece in board order; -1 if it has none.
 [[nodiscard]] int board_find_royal(const Board* board, int side, int* x, int* y);
 
+inline constexpr std::int8_t ROYAL_NOT_LOOKED_FOR = -2;
+
 // What a side's royal piece risks before any of the side's moves is tried. A move can leave
 // that piece attacked only if it is attacked already, or the move shifts the royal piece or a
 // pinned piece, or takes en passant (which empties a second square).
@@ -159,8 +161,22 @@ struct RoyalSafety {
     bool          has_royal;  // without one, no move can leave a royal piece attacked
     bool          attacked;   // the first royal piece in board order is attacked now
     std::uint64_t pinned;     // board_pinned_pieces of it while it is not attacked
+    // Where the first royal pieces in board order stand (board_square_index), -1 for none: the
+    // side's, and the other side's (ROYAL_NOT_LOOKED_FOR from board_royal_safety), for the
+    // positions after the side's moves.
+    std::int8_t royal       = -1;
+    std::int8_t other_royal = ROYAL_NOT_LOOKED_FOR;
 };
 [[nodiscard]] RoyalSafety board_royal_safety(const Board* board, int side);
+// board_royal_safety(after, the other side of mover), for after reached from before by move of
+// mover, whose safety in before is given: the royal pieces are looked for only where the move
+// may have displaced them.
+[[nodiscard]] RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety,
+                                                   const Board* before, const Board* after,
+                                                   const Move& move, int mover);
+// board_in_check(after, mover) for the same boards.
+[[nodiscard]] int board_in_check_after(const RoyalSafety& mover_safety, const Board* before,
+                                       const Board* after, const Move& move, int mover);
 // True when the move of the piece on (fx, fy) to file tx cannot leave its side's royal piece
 // attacked, so that it needs no trial on a copy.
 [[nodiscard]] inline bool board_move_surely_safe(const RoyalSafety& safety, const Board* board,

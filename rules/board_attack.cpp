@@ -110,18 +110,70 @@ int board_find_royal(const Board* board, int side, int* x, int* y) {
     return -1;
 }
 
-RoyalSafety board_royal_safety(const Board* board, int side) {
-    RoyalSafety safety{false, false, 0};
-    int         rx = 0;
-    int         ry = 0;
-    if (board_find_royal(board, side, &rx, &ry) != 0)
+namespace {
+
+RoyalSafety safety_of_royals(const Board* board, int side, int royal, int other_royal) {
+    RoyalSafety safety{false, false, 0, static_cast<std::int8_t>(royal),
+                       static_cast<std::int8_t>(other_royal)};
+    if (royal < 0)
         return safety;
     safety.has_royal = true;
-    safety.attacked =
-        board_attacked_by(board, rx, ry, board_other_side(static_cast<Side>(side))) == 0;
+    safety.attacked  = board_attacked_by(board, royal >> 3, royal & 7,
+                                         board_other_side(static_cast<Side>(side))) == 0;
     if (!safety.attacked)
-        safety.pinned = board_pinned_pieces(board, rx, ry, side);
+        safety.pinned = board_pinned_pieces(board, royal >> 3, royal & 7, side);
     return safety;
+}
+
+int first_royal(const Board* board, int side) {
+    int x = 0;
+    int y = 0;
+    return board_find_royal(board, side, &x, &y) == 0 ? board_square_index(x, y) : -1;
+}
+
+// The mover's first royal piece after its move: where it was, unless the move shifts a royal
+// piece or makes one.
+int mover_royal_after(int royal, const Board* before, const Board* after, const Move& move,
+                      int mover) {
+    if (before->squares[move.from_x][move.from_y].kind == KIND_KING || move.promotion == KIND_KING)
+        return first_royal(after, mover);
+    return royal;
+}
+
+// The other side's first royal piece after the move: where it was, unless the move took it.
+// A move never makes a royal piece of the other side, nor moves one.
+int other_royal_after(int royal, const Board* after, int side) {
+    if (royal == ROYAL_NOT_LOOKED_FOR)
+        return first_royal(after, side);
+    if (royal < 0)
+        return -1;
+    const Square& square = after->squares[royal >> 3][royal & 7];
+    if (square.kind == KIND_KING && square.side == side)
+        return royal;
+    return first_royal(after, side);
+}
+
+}  // namespace
+
+RoyalSafety board_royal_safety(const Board* board, int side) {
+    return safety_of_royals(board, side, first_royal(board, side), ROYAL_NOT_LOOKED_FOR);
+}
+
+RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety, const Board* before,
+                                     const Board* after, const Move& move, int mover) {
+    const int next = board_other_side(static_cast<Side>(mover));
+    return safety_of_royals(after, next, other_royal_after(mover_safety.other_royal, after, next),
+                            mover_royal_after(mover_safety.royal, before, after, move, mover));
+}
+
+int board_in_check_after(const RoyalSafety& mover_safety, const Board* before,
+                         const Board* after, const Move& move, int mover) {
+    const int royal = mover_royal_after(mover_safety.royal, before, after, move, mover);
+    if (royal < 0)
+        return -1;
+    king_safety_filter = 1;  // an attack question always leaves the filter on
+    return board_attacked_by(after, royal >> 3, royal & 7,
+                             board_other_side(static_cast<Side>(mover)));
 }
 
 int board_square_attacked(const Board* board, int x, int y) {

@@ -118,6 +118,14 @@ bool move_surely_safe(const RoyalSafety* safety, const Board* board, const Move&
            board_move_surely_safe(*safety, board, move.from_x, move.from_y, move.to_x);
 }
 
+// Whether the move left the mover's royal piece attacked; safety as in move_surely_safe.
+bool in_check_after(const RoyalSafety* safety, const Board* board, const Board* position,
+                    const Move& move, Side mover) {
+    if (safety == nullptr)
+        return board_in_check(position, mover) == 0;
+    return board_in_check_after(*safety, board, position, move, mover) == 0;
+}
+
 // A node without a legal reply: mate when the side to move is in check, else stalemate.
 float no_reply_score(PvLine* line, const RoyalSafety& safety, int minimizing) {
     if (!safety.attacked) {
@@ -222,7 +230,7 @@ float leaves_search(PvLine* line, const Board* position, const EvalTally& tally,
         leaf->move           = q;
         leaf->played         = false;
         if (!board_move_surely_safe(safety, position, q.from_x, q.from_y, q.to_x) &&
-            board_in_check(leaf_board(leaf, context), mover) == 0)
+            board_in_check_after(safety, position, leaf_board(leaf, context), q, mover) == 0)
             continue;
         ++node_count;
         ++*legal;
@@ -268,7 +276,7 @@ float node_search(PvLine* line, const Board* board, const EvalTally& tally, cons
     board_copy_position(&position, board);
     board_make_listed_move(&position, move);
     // The attack test also keeps king_safety_filter at 1; the root moves always make it.
-    if (!move_surely_safe(safety, board, move) && board_in_check(&position, mover) == 0)
+    if (!move_surely_safe(safety, board, move) && in_check_after(safety, board, &position, move, mover))
         return SCORE_ILLEGAL;
 
     ++node_count;
@@ -280,7 +288,9 @@ float node_search(PvLine* line, const Board* board, const EvalTally& tally, cons
 
     const Side next =
         position.squares[move.to_x][move.to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
-    const RoyalSafety next_safety = board_royal_safety(&position, next);
+    const RoyalSafety next_safety =
+        safety != nullptr ? board_royal_safety_after(*safety, board, &position, move, mover)
+                          : board_royal_safety(&position, next);
     MoveList          replies     = movepool_list_begin();
     movegen_all_list(&replies, &position, next, next_safety);
     movepool_list_commit(replies);

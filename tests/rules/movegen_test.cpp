@@ -206,6 +206,62 @@ TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
 }
 
 
+// The search carries the royal pieces' squares from node to node instead of looking for them
+// on every board. Along every line of the trees, the carried safety and check answers equal
+// those worked out afresh.
+int first_royal_index(const Board* board, int side) {
+    int x = 0;
+    int y = 0;
+    return board_find_royal(board, side, &x, &y) == 0 ? board_square_index(x, y) : -1;
+}
+
+int carried_safety_mismatches(const Board* board, int side, const RoyalSafety& carried,
+                              int depth) {
+    const RoyalSafety fresh = board_royal_safety(board, side);
+    int mismatches = carried.has_royal != fresh.has_royal || carried.attacked != fresh.attacked ||
+                             carried.pinned != fresh.pinned ||
+                             carried.royal != first_royal_index(board, side)
+                         ? 1
+                         : 0;
+    if (carried.other_royal != ROYAL_NOT_LOOKED_FOR &&
+        carried.other_royal != first_royal_index(board, board_other_side(side)))
+        ++mismatches;
+    Board work{};
+    movegen_all(&work, board, side);
+    for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
+        const Move move = movepool_slot_move(m);
+        Board      child;
+        board_copy_position(&child, board);
+        board_make_slot_move(&child, m);
+        if (board_in_check_after(carried, board, &child, move, side) !=
+            board_in_check(&child, side))
+            ++mismatches;
+        if (depth > 0)
+            mismatches += carried_safety_mismatches(
+                &child, board_other_side(side),
+                board_royal_safety_after(carried, board, &child, move, side), depth - 1);
+    }
+    movepool_free_list(&work);
+    return mismatches;
+}
+
+TEST(MoveGeneration, RoyalSafetyCarriedAlongALineEqualsAFreshOne) {
+    const Tree trees[] = {
+        {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
+        {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
+        {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
+        {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
+        {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},  // two royal pieces, one to take
+        {VARIANT_NORMAL, "k7/8/8/8/8/8/1q6/K1K5 w - -", 1},  // two royal pieces to move
+    };
+    for (const Tree& t : trees) {
+        SCOPED_TRACE(t.fen);
+        const Board board = test_board(t.fen, t.variant);
+        EXPECT_EQ(carried_safety_mismatches(&board, t.side, board_royal_safety(&board, t.side), 2),
+                  0);
+    }
+}
+
 // The search and perft take their lists in the pool's stack: the same moves as the pool's
 // list (read newest first), with the pool's use and peak moving exactly as slot by slot.
 struct ListForm {
