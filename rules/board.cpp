@@ -1,4 +1,5 @@
 // rules/board.cpp - the board record: square queries and updates, the start position.
+#include <bit>
 #include <cstring>
 
 #include "rules/board.h"
@@ -21,12 +22,26 @@ void board_copy_position(Board* dst, const Board* src) {
     std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), BOARD_POSITION_BYTES);
 }
 
-std::uint64_t board_occupied(const Board* board) {
-    const Square* squares  = &board->squares[0][0];
-    std::uint64_t occupied = 0;
-    for (int i = 0; i < 64; ++i)
-        occupied |= std::uint64_t{squares[i].kind != KIND_EMPTY} << i;
-    return occupied;
+BoardOccupancy board_occupancy(const Board* board) {
+    return board_occupancy_after(BoardOccupancy{}, board, ~std::uint64_t{0});
+}
+
+BoardOccupancy board_occupancy_after(const BoardOccupancy& before, const Board* after,
+                                     std::uint64_t changed) {
+    BoardOccupancy occupancy = before;
+    const Square*  squares   = &after->squares[0][0];
+    for (; changed != 0; changed &= changed - 1) {
+        const int           i   = std::countr_zero(changed);
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        for (std::uint64_t& squares_of_side : occupancy.of_side)
+            squares_of_side &= ~bit;
+        const Square& square = squares[i];
+        if (square.kind != KIND_EMPTY) {
+            const bool usual = square.side == SIDE_WHITE || square.side == SIDE_BLACK;
+            occupancy.of_side[usual ? square.side : 0] |= bit;
+        }
+    }
+    return occupancy;
 }
 
 int board_square_free(const Board* board, int x, int y) {

@@ -107,8 +107,20 @@ extern const std::array<std::array<std::uint8_t, 8>, 64> board_ray_lengths;
 // Copies the position part of src over dst; dst->link keeps its value.
 void board_copy_position(Board* dst, const Board* src);
 
-// The squares holding a piece, as a set of board_square_bit.
-[[nodiscard]] std::uint64_t board_occupied(const Board* board);
+// The squares holding pieces, as sets of board_square_bit: White's, Black's, and [0] those of
+// any other side.
+struct BoardOccupancy {
+    std::uint64_t of_side[3];
+};
+[[nodiscard]] BoardOccupancy board_occupancy(const Board* board);
+// The occupancy of after, a board that differs from one whose occupancy is given at most on
+// the squares of changed.
+[[nodiscard]] BoardOccupancy board_occupancy_after(const BoardOccupancy& before,
+                                                   const Board* after, std::uint64_t changed);
+// Every square of the occupancy.
+[[nodiscard]] constexpr std::uint64_t board_occupied(const BoardOccupancy& occupancy) {
+    return occupancy.of_side[0] | occupancy.of_side[SIDE_WHITE] | occupancy.of_side[SIDE_BLACK];
+}
 
 // 0 if (x, y) is on the board and empty; -1 otherwise.
 [[nodiscard]] int board_square_free(const Board* board, int x, int y);

@@ -6,6 +6,7 @@
 // therefore the order in which the search meets the moves.
 #include "rules/movegen.h"
 
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
@@ -328,8 +329,12 @@ void movegen_all(Board* work, const Board* board, int side) {
     gen_side(g, side);
 }
 
-void movegen_all_list(MoveList* list, const Board* board, int side, const RoyalSafety& safety) {
+void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
+                      std::uint64_t pieces) {
     Gen<ListOutput, false> g{{list}, board, Filter::none};
     g.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
-    gen_side(g, side);
+    for (; pieces != 0; pieces &= pieces - 1) {
+        const int i = std::countr_zero(pieces);
+        gen_piece(g, i >> 3, i & 7);
+    }
 }

@@ -1,6 +1,8 @@
 // rules/movegen.h - move generation in both variants, with the legality filter.
 #pragma once
 
+#include <cstdint>
+
 #include "search/movepool.h"
 
 // While 1, movegen_piece and movegen_legal drop moves leaving the own royal piece attacked,
@@ -16,7 +18,8 @@ void movegen_legal(Board* work, const Board* board, int side);
 // Adds the moves of every piece of side, in board order, without the legality filter.
 void movegen_all(Board* work, const Board* board, int side);
 // The same two, appending to a move list in generation order: the pool's list, read from its
-// head, runs from the last of these moves back to the first. safety is board_royal_safety of
-// side in board.
+// head, runs from the last of these moves back to the first. The second takes the side as
+// the squares of its pieces (board_occupancy) and its board_royal_safety.
 void movegen_legal_list(MoveList* list, const Board* board, int side);
-void movegen_all_list(MoveList* list, const Board* board, int side, const RoyalSafety& safety);
+void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
+                      std::uint64_t pieces);

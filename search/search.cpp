@@ -112,18 +112,23 @@ bool poll_ends_node() {
     return false;
 }
 
-// The node's own move needs no attack test when its parent's safety facts vouch for it.
-bool move_surely_safe(const RoyalSafety* safety, const Board* board, const Move& move) {
-    return safety != nullptr &&
-           board_move_surely_safe(*safety, board, move.from_x, move.from_y, move.to_x);
-}
+// What a position hands on to the nodes of its moves, which need not work it out again.
+struct Carried {
+    EvalTally      tally;  // for the evaluated side
+    BoardOccupancy occupancy;
+    RoyalSafety    safety;      // of the side to move
+    bool           has_safety;  // false before a root move: each is tested afresh
+};
 
-// Whether the move left the mover's royal piece attacked; safety as in move_surely_safe.
-bool in_check_after(const RoyalSafety* safety, const Board* board, const Board* position,
-                    const Move& move, Side mover) {
-    if (safety == nullptr)
+// Whether the move leaves the mover's royal piece attacked. A node's own move needs no
+// attack test when its parent's safety facts vouch for it.
+bool leaves_royal_attacked(const Carried& carried, const Board* board, const Board* position,
+                           const Move& move, Side mover) {
+    if (!carried.has_safety)
         return board_in_check(position, mover) == 0;
-    return board_in_check_after(*safety, board, position, move, mover) == 0;
+    const RoyalSafety& safety = carried.safety;
+    return !board_move_surely_safe(safety, board, move.from_x, move.from_y, move.to_x) &&
+           board_in_check_after(safety, board, position, move, mover) == 0;
 }
 
 // A node without a legal reply: mate when the side to move is in check, else stalemate.
@@ -143,14 +148,13 @@ int score_twentieths(float score) {
 }
 
 // What the leaves of one node of depth 2 share: the node's position, its tally for the
-// evaluated side, the orientation of their scores and, once a float score is wanted, the
-// squares the position's pieces stand on.
+// evaluated side, the orientation of their scores and the squares the position's pieces
+// stand on.
 struct LeafContext {
     const Board*     position;
     const EvalTally* tally;
     Side             eval_side;
     float            orientation;  // -1 in a minimising node
-    bool             held_known;
     std::uint64_t    held;
 };
 
@@ -175,15 +179,11 @@ const Board* leaf_board(LeafScore* leaf, const LeafContext& context) {
     return &leaf->board;
 }
 
-float leaf_value(LeafScore* leaf, LeafContext* context) {
+float leaf_value(LeafScore* leaf, const LeafContext& context) {
     if (!leaf->known) {
-        if (!context->held_known) {
-            context->held       = board_occupied(context->position);
-            context->held_known = true;
-        }
-        const std::uint64_t held = context->held | board_move_squares(context->position, leaf->move);
-        leaf->value              = context->orientation *
-                      evaluate_position_among(leaf_board(leaf, *context), context->eval_side, held);
+        const std::uint64_t held = context.held | board_move_squares(context.position, leaf->move);
+        leaf->value              = context.orientation *
+                      evaluate_position_among(leaf_board(leaf, context), context.eval_side, held);
         leaf->known = true;
         assert(score_twentieths(leaf->value) == leaf->twentieths);
     }
@@ -204,12 +204,11 @@ int leaf_tally(LeafScore* leaf, const LeafContext& context) {
 // The replies of a node of depth 2, whose own replies are leaves. Each leaf is counted as the
 // recursive search would; its exact tally then decides every comparison with a bound whose
 // tally differs, so the float evaluation is made only for a tie of tallies and for the leaf
-// whose score the node returns. tally is position's, for eval_side. Gives the node's score
-// and the count of legal replies.
-float leaves_search(PvLine* line, const Board* position, const EvalTally& tally, Side eval_side,
-                    const MoveList& replies, const RoyalSafety& safety, Side mover,
-                    int minimizing, float alpha, float beta, int* legal) {
-    LeafContext context{position, &tally, eval_side, minimizing == 1 ? -1.0f : 1.0f, false, 0};
+// whose score the node returns. Gives the node's score and the count of legal replies.
+float leaves_search(PvLine* line, const LeafContext& context, const MoveList& replies,
+                    const RoyalSafety& safety, Side mover, int minimizing, float alpha,
+                    float beta, int* legal) {
+    const Board* position   = context.position;
     const float orientation = context.orientation;
     const int   sign        = minimizing == 1 ? -1 : 1;
     // A maximising node cuts off at beta and raises alpha; a minimising one cuts off at alpha
@@ -237,11 +236,11 @@ float leaves_search(PvLine* line, const Board* position, const EvalTally& tally,
         leaf->known      = false;
         leaf->twentieths = sign * leaf_tally(leaf, context);
         if (leaf->twentieths > cut_tw ||
-            (leaf->twentieths == cut_tw && leaf_value(leaf, &context) >= cut))
+            (leaf->twentieths == cut_tw && leaf_value(leaf, context) >= cut))
             return minimizing == 1 ? SCORE_MATED : SCORE_MATES;
         bool better = leaf->twentieths > best->twentieths;
         if (leaf->twentieths == best->twentieths)
-            better = leaf_value(leaf, &context) > leaf_value(best, &context);
+            better = leaf_value(leaf, context) > leaf_value(best, context);
         if (better)
             std::swap(best, leaf);  // the next leaf is played over the old best
         if (better || !recorded) {
@@ -251,7 +250,7 @@ float leaves_search(PvLine* line, const Board* position, const EvalTally& tally,
             recorded = true;
         }
     }
-    return orientation * leaf_value(best, &context);
+    return orientation * leaf_value(best, context);
 }
 
 // Leaves are scored for the engine's side, the mover of a minimising node's move; the same
@@ -264,11 +263,10 @@ Side moving_side(const Board* board, const Move& move) {
     return board->squares[move.from_x][move.from_y].side == SIDE_BLACK ? SIDE_BLACK : SIDE_WHITE;
 }
 
-// The recursive search behind search_node; the principal variation is kept as moves. tally is
-// board's, for the evaluated side; safety, when not null, describes the mover's royal piece in
-// board.
-float node_search(PvLine* line, const Board* board, const EvalTally& tally, const Move& move,
-                  const RoyalSafety* safety, int depth, int minimizing, float alpha, float beta) {
+// The recursive search behind search_node; the principal variation is kept as moves. carried
+// holds what board hands on.
+float node_search(PvLine* line, const Board* board, const Carried& carried, const Move& move,
+                  int depth, int minimizing, float alpha, float beta) {
     const Square& moving    = board->squares[move.from_x][move.from_y];
     const Side    mover     = moving_side(board, move);
     const Side    eval_side = evaluated_side(mover, minimizing);
@@ -276,7 +274,7 @@ float node_search(PvLine* line, const Board* board, const EvalTally& tally, cons
     board_copy_position(&position, board);
     board_make_listed_move(&position, move);
     // The attack test also keeps king_safety_filter at 1; the root moves always make it.
-    if (!move_surely_safe(safety, board, move) && in_check_after(safety, board, &position, move, mover))
+    if (leaves_royal_attacked(carried, board, &position, move, mover))
         return SCORE_ILLEGAL;
 
     ++node_count;
@@ -288,20 +286,26 @@ float node_search(PvLine* line, const Board* board, const EvalTally& tally, cons
 
     const Side next =
         position.squares[move.to_x][move.to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
-    const RoyalSafety next_safety =
-        safety != nullptr ? board_royal_safety_after(*safety, board, &position, move, mover)
-                          : board_royal_safety(&position, next);
-    MoveList          replies     = movepool_list_begin();
-    movegen_all_list(&replies, &position, next, next_safety);
+    const std::uint64_t changed = board_move_squares(board, move);
+    Carried             next_carried;
+    next_carried.safety = carried.has_safety
+                              ? board_royal_safety_after(carried.safety, board, &position, move, mover)
+                              : board_royal_safety(&position, next);
+    next_carried.has_safety      = true;
+    next_carried.occupancy       = board_occupancy_after(carried.occupancy, &position, changed);
+    const RoyalSafety& next_safety = next_carried.safety;
+    MoveList           replies     = movepool_list_begin();
+    movegen_all_list(&replies, &position, next_safety, next_carried.occupancy.of_side[next]);
     movepool_list_commit(replies);
-    EvalTally         position_tally;
-    evaluate_tally_update(tally, board, &position, board_move_squares(board, move), eval_side,
-                          &position_tally);
+    evaluate_tally_update(carried.tally, board, &position, changed, eval_side, &next_carried.tally);
 
     int legal = 0;
     if (depth - 1 == 1) {
-        const float s = leaves_search(line, &position, position_tally, eval_side, replies,
-                                      next_safety, next, minimizing, alpha, beta, &legal);
+        const LeafContext leaves{&position, &next_carried.tally, eval_side,
+                                 minimizing == 1 ? -1.0f : 1.0f,
+                                 board_occupied(next_carried.occupancy)};
+        const float       s = leaves_search(line, leaves, replies, next_safety, next, minimizing,
+                                            alpha, beta, &legal);
         movepool_list_end(replies);
         if (legal > 0)
             return s;
@@ -319,11 +323,10 @@ float node_search(PvLine* line, const Board* board, const EvalTally& tally, cons
             return SCORE_MATED;
         }
         reply_line.length = 0;
-        const float s =
-            minimizing == 1 ? node_search(&reply_line, &position, position_tally, q, &next_safety,
-                                          depth - 1, 0, SCORE_MATED, beta)
-                            : node_search(&reply_line, &position, position_tally, q, &next_safety,
-                                          depth - 1, 1, alpha, SCORE_MATES);
+        const float s = minimizing == 1 ? node_search(&reply_line, &position, next_carried, q,
+                                                      depth - 1, 0, SCORE_MATED, beta)
+                                        : node_search(&reply_line, &position, next_carried, q,
+                                                      depth - 1, 1, alpha, SCORE_MATES);
         if (s <= SCORE_ILLEGAL_AT_MOST)
             continue;
         ++legal;
@@ -422,12 +425,13 @@ bool schedule_allows(int depth) {
 float search_node(char* pv, const Board* board, const MoveSlot* move, int depth, int minimizing,
                   float alpha, float beta) {
     const Move root_move = movepool_slot_move(move);
-    EvalTally  tally;
-    evaluate_tally(board, evaluated_side(moving_side(board, root_move), minimizing), &tally);
+    Carried    carried{};
+    evaluate_tally(board, evaluated_side(moving_side(board, root_move), minimizing),
+                   &carried.tally);
+    carried.occupancy = board_occupancy(board);
     PvLine line;
     line.length   = 0;
-    const float s = node_search(&line, board, tally, root_move, nullptr, depth, minimizing, alpha,
-                                beta);
+    const float s = node_search(&line, board, carried, root_move, depth, minimizing, alpha, beta);
     pv_append_text(pv, line);
     return s;
 }

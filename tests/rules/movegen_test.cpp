@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -206,23 +207,29 @@ TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
 }
 
 
-// The search carries the royal pieces' squares from node to node instead of looking for them
-// on every board. Along every line of the trees, the carried safety and check answers equal
-// those worked out afresh.
+// The search carries the royal pieces' squares and the occupied squares from node to node
+// instead of looking for them on every board. Along every line of the trees, the carried
+// facts and check answers equal those worked out afresh.
 int first_royal_index(const Board* board, int side) {
     int x = 0;
     int y = 0;
     return board_find_royal(board, side, &x, &y) == 0 ? board_square_index(x, y) : -1;
 }
 
-int carried_safety_mismatches(const Board* board, int side, const RoyalSafety& carried,
-                              int depth) {
+bool same_occupancy(const BoardOccupancy& a, const BoardOccupancy& b) {
+    return std::memcmp(a.of_side, b.of_side, sizeof a.of_side) == 0;
+}
+
+int carried_fact_mismatches(const Board* board, int side, const RoyalSafety& carried,
+                            const BoardOccupancy& occupancy, int depth) {
     const RoyalSafety fresh = board_royal_safety(board, side);
     int mismatches = carried.has_royal != fresh.has_royal || carried.attacked != fresh.attacked ||
                              carried.pinned != fresh.pinned ||
                              carried.royal != first_royal_index(board, side)
                          ? 1
                          : 0;
+    if (!same_occupancy(occupancy, board_occupancy(board)))
+        ++mismatches;
     if (carried.other_royal != ROYAL_NOT_LOOKED_FOR &&
         carried.other_royal != first_royal_index(board, board_other_side(side)))
         ++mismatches;
@@ -237,15 +244,17 @@ int carried_safety_mismatches(const Board* board, int side, const RoyalSafety& c
             board_in_check(&child, side))
             ++mismatches;
         if (depth > 0)
-            mismatches += carried_safety_mismatches(
+            mismatches += carried_fact_mismatches(
                 &child, board_other_side(side),
-                board_royal_safety_after(carried, board, &child, move, side), depth - 1);
+                board_royal_safety_after(carried, board, &child, move, side),
+                board_occupancy_after(occupancy, &child, board_move_squares(board, move)),
+                depth - 1);
     }
     movepool_free_list(&work);
     return mismatches;
 }
 
-TEST(MoveGeneration, RoyalSafetyCarriedAlongALineEqualsAFreshOne) {
+TEST(MoveGeneration, FactsCarriedAlongALineEqualFreshOnes) {
     const Tree trees[] = {
         {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
         {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
@@ -257,7 +266,8 @@ TEST(MoveGeneration, RoyalSafetyCarriedAlongALineEqualsAFreshOne) {
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
         const Board board = test_board(t.fen, t.variant);
-        EXPECT_EQ(carried_safety_mismatches(&board, t.side, board_royal_safety(&board, t.side), 2),
+        EXPECT_EQ(carried_fact_mismatches(&board, t.side, board_royal_safety(&board, t.side),
+                                          board_occupancy(&board), 2),
                   0);
     }
 }
@@ -270,9 +280,11 @@ struct ListForm {
     void (*list_form)(MoveList* list, const Board* board, int side);
 };
 
-// The search hands the list form the royal piece's safety it has worked out already.
+// The search hands the list form the royal piece's safety and the squares of the side's pieces
+// it has worked out already.
 void all_list_with_safety(MoveList* list, const Board* board, int side) {
-    movegen_all_list(list, board, side, board_royal_safety(board, side));
+    movegen_all_list(list, board, board_royal_safety(board, side),
+                     board_occupancy(board).of_side[side]);
 }
 
 constexpr ListForm LIST_FORMS[] = {{"all", movegen_all, all_list_with_safety},

@@ -297,7 +297,7 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                     }
                     // The float score read only from the board's pieces and the move's squares.
                     EXPECT_EQ(float_bits(evaluate_position_among(
-                                  &after, side, board_occupied(&board) | changed)),
+                                  &after, side, board_occupied(board_occupancy(&board)) | changed)),
                               float_bits(evaluate_position(&after, side)));
                 }
             }
