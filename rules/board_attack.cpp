@@ -131,13 +131,30 @@ int first_royal(const Board* board, int side) {
     return board_find_royal(board, side, &x, &y) == 0 ? board_square_index(x, y) : -1;
 }
 
-// The mover's first royal piece after its move: where it was, unless the move shifts a royal
-// piece or makes one.
+// The mover's first royal piece after its move, given the first before it: where it was,
+// unless the move shifts a royal piece or makes one. No royal piece of the mover stands before
+// the first, so a royal piece leaving it is followed by the first royal piece met up to its
+// destination, if any.
 int mover_royal_after(int royal, const Board* before, const Board* after, const Move& move,
                       int mover) {
-    if (before->squares[move.from_x][move.from_y].kind == KIND_KING || move.promotion == KIND_KING)
+    const Square& moving = before->squares[move.from_x][move.from_y];
+    if (move.promotion == KIND_KING)
         return first_royal(after, mover);
-    return royal;
+    if (moving.kind != KIND_KING)
+        return royal;
+    const bool castles = move.from_x == 4 && move.from_y == move.to_y &&
+                         (move.to_x == 6 || move.to_x == 2);
+    if (castles || royal < 0)
+        return first_royal(after, mover);  // the rook's shift, or facts that do not fit
+    const int from = board_square_index(move.from_x, move.from_y);
+    const int to   = board_square_index(move.to_x, move.to_y);
+    if (royal != from || to < from)
+        return royal < to ? royal : to;
+    const Square* squares = &after->squares[0][0];
+    for (int i = from + 1; i < to; ++i)
+        if (squares[i].kind == KIND_KING && squares[i].side == mover)
+            return i;
+    return to;
 }
 
 // The other side's first royal piece after the move: where it was, unless the move took it.

@@ -262,6 +262,7 @@ TEST(MoveGeneration, FactsCarriedAlongALineEqualFreshOnes) {
         {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
         {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},  // two royal pieces, one to take
         {VARIANT_NORMAL, "k7/8/8/8/8/8/1q6/K1K5 w - -", 1},  // two royal pieces to move
+        {VARIANT_NORMAL, "k7/8/8/8/8/8/K7/K7 w - -", 1},     // the first passes the second
     };
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
