@@ -260,59 +260,106 @@ int pair_twentieths(int own_bishops, int own_rooks) {
 
 }  // namespace
 
+namespace {
+
+// The float pass part-way through a board.
+struct PassState {
+    float        score;
+    int          own_bishops;
+    int          own_rooks;
+    std::uint8_t pawn_rows[3][8];  // per side index and file, bit y for a pawn seen on row y
+};
+
+// Adds the terms of the piece on square i, in board order after those of the squares before.
+// Multiplying by the sign is exact, so each addition is that of the term or its negation.
+inline void pass_square(PassState* state, const Square& square, int i, int side,
+                        const PieceTerms (&terms)[3][KIND_PAWN][64]) {
+    const int kind = square.kind;
+    if (kind == KIND_EMPTY || kind > KIND_PAWN)
+        return;  // adds nothing
+    const bool  own  = square.side == side;
+    const float sign = own ? 1.0f : -1.0f;
+    if (kind == KIND_PAWN) {
+        std::uint8_t& rows = state->pawn_rows[pawn_side_index(square.side)][i >> 3];
+        state->score += sign * PAWN_VALUE;
+        if (rows != 0)
+            state->score += sign * DOUBLED_PAWN;
+        rows |= static_cast<std::uint8_t>(1u << (i & 7));
+        return;
+    }
+    const PieceTerms& t = terms[pawn_side_index(square.side)][kind][i];
+    state->score += sign * t.placement;
+    state->score += sign * t.material;
+    state->own_bishops += own && kind == KIND_BISHOP ? 1 : 0;
+    state->own_rooks += own && kind == KIND_ROOK ? 1 : 0;
+}
+
+// The pass over the squares of held, then the pawn neighbour and pair terms.
+float finish_pass(PassState* state, const Board* board, int side, std::uint64_t held) {
+    const auto&   terms   = TERM_TABLE.terms[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
+    const Square* squares = &board->squares[0][0];
+    for (; held != 0; held &= held - 1) {
+        const int i = std::countr_zero(held);
+        pass_square(state, squares[i], i, side, terms);
+    }
+    float score = state->score;
+    // Pawns on neighbouring files support each other: White then Black for each file pair,
+    // by the rows of the pawns with the greatest y. Where no term applies a zero is added.
+    for (int x = 0; x < 7; ++x) {
+        for (int s = SIDE_WHITE; s <= SIDE_BLACK; ++s) {
+            const int   a    = PAWN_FILE_TABLE.highest[state->pawn_rows[s][x]];
+            const int   b    = PAWN_FILE_TABLE.highest[state->pawn_rows[s][x + 1]];
+            const float sign = s == side ? 1.0f : -1.0f;
+            score += sign * NEIGHBOUR_TERMS.terms[a][b];
+        }
+    }
+    if (state->own_bishops == 2)
+        score += BISHOP_PAIR;
+    if (state->own_rooks == 2)
+        score += ROOK_PAIR;
+    return score;
+}
+
+}  // namespace
+
 // One pass over the squares adds placement and material in board order (the order of the
 // float additions is part of the result) and counts the evaluated side's bishops and rooks.
 // A term that does not apply is added as a zero: the score starts at +0 and a sum of floats
 // becomes -0 only from two -0 terms, so adding a zero never changes its bits.
 // Squares outside the set are empty and add nothing; the set's bits rise in board order.
-float evaluate_position_among(const Board* board, int side, std::uint64_t squares_held) {
-    const auto&  terms = TERM_TABLE.terms[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
-    float        score = 0.0f;
-    std::uint8_t pawn_rows[3][8]{};  // per side index and file, bit y for a pawn seen on row y
-    int          own_bishops = 0;
-    int          own_rooks   = 0;
+float evaluate_position_among(const Board* board, int side, std::uint64_t held) {
+    PassState state{};
+    return finish_pass(&state, board, side, held);
+}
 
-    // Multiplying by the sign is exact, so each addition is that of the term or its negation.
+void evaluate_prefix(const Board* board, int side, std::uint64_t held, EvalPrefix* prefix) {
+    const auto&   terms   = TERM_TABLE.terms[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
     const Square* squares = &board->squares[0][0];
-    for (; squares_held != 0; squares_held &= squares_held - 1) {
-        const int     i      = std::countr_zero(squares_held);
-        const Square& square = squares[i];
-        const int     kind   = square.kind;
-        if (kind == KIND_EMPTY || kind > KIND_PAWN)
-            continue;  // adds nothing
-        const bool  own  = square.side == side;
-        const float sign = own ? 1.0f : -1.0f;
-        if (kind == KIND_PAWN) {
-            std::uint8_t& rows = pawn_rows[pawn_side_index(square.side)][i >> 3];
-            score += sign * PAWN_VALUE;
-            if (rows != 0)
-                score += sign * DOUBLED_PAWN;
-            rows |= static_cast<std::uint8_t>(1u << (i & 7));
-            continue;
-        }
-        const PieceTerms& t = terms[pawn_side_index(square.side)][kind][i];
-        score += sign * t.placement;
-        score += sign * t.material;
-        own_bishops += own && kind == KIND_BISHOP ? 1 : 0;
-        own_rooks += own && kind == KIND_ROOK ? 1 : 0;
+    PassState     state{};
+    for (int i = 0; i < 64; ++i) {
+        prefix->score[i]       = state.score;
+        prefix->own_bishops[i] = static_cast<std::int8_t>(state.own_bishops);
+        prefix->own_rooks[i]   = static_cast<std::int8_t>(state.own_rooks);
+        if ((held >> i & 1) != 0)
+            pass_square(&state, squares[i], i, side, terms);
     }
+    std::memcpy(prefix->pawn_rows, state.pawn_rows, sizeof prefix->pawn_rows);
+}
 
-    // Pawns on neighbouring files support each other: White then Black for each file pair,
-    // by the rows of the pawns with the greatest y. Where no term applies a zero is added.
-    for (int x = 0; x < 7; ++x) {
-        for (int s = SIDE_WHITE; s <= SIDE_BLACK; ++s) {
-            const int   a    = PAWN_FILE_TABLE.highest[pawn_rows[s][x]];
-            const int   b    = PAWN_FILE_TABLE.highest[pawn_rows[s][x + 1]];
-            const float sign = s == side ? 1.0f : -1.0f;
-            score += sign * NEIGHBOUR_TERMS.terms[a][b];
-        }
-    }
-
-    if (own_bishops == 2)
-        score += BISHOP_PAIR;
-    if (own_rooks == 2)
-        score += ROOK_PAIR;
-    return score;
+float evaluate_position_resumed(const Board* board, int side, std::uint64_t held,
+                                const EvalPrefix& prefix, int start) {
+    PassState state;
+    state.score       = prefix.score[start];
+    state.own_bishops = prefix.own_bishops[start];
+    state.own_rooks   = prefix.own_rooks[start];
+    // The pawns seen before the square: whole files before its file, the rows before it on it.
+    const int      file   = start >> 3;
+    const unsigned before = (1u << (start & 7)) - 1;
+    for (int s = 0; s < 3; ++s)
+        for (int x = 0; x < 8; ++x)
+            state.pawn_rows[s][x] = static_cast<std::uint8_t>(
+                x < file ? prefix.pawn_rows[s][x] : x == file ? prefix.pawn_rows[s][x] & before : 0);
+    return finish_pass(&state, board, side, held & (~std::uint64_t{0} << start));
 }
 
 float evaluate_position(const Board* board, int side) {

@@ -26,6 +26,21 @@ struct EvalTally {
 // The same, for a board whose pieces all stand on squares of held (a set of board_square_bit):
 // only those squares are read.
 [[nodiscard]] float evaluate_position_among(const Board* board, int side, std::uint64_t held);
+// The float score's pass over a board for side, stopped before each square. Resumed there on
+// a board that differs from this one only on that square and later ones, it gives that
+// board's score.
+struct EvalPrefix {
+    float        score[64];
+    std::int8_t  own_bishops[64];
+    std::int8_t  own_rooks[64];
+    std::uint8_t pawn_rows[3][8];  // the board's pawns, as in EvalTally
+};
+// The prefix of a board whose pieces all stand on squares of held.
+void evaluate_prefix(const Board* board, int side, std::uint64_t held, EvalPrefix* prefix);
+// evaluate_position_among(board, side, held), for a board equal to the prefix's before the
+// square start (board_square_index).
+[[nodiscard]] float evaluate_position_resumed(const Board* board, int side, std::uint64_t held,
+                                              const EvalPrefix& prefix, int start);
 // Number of squares holding a piece of that side and kind.
 [[nodiscard]] int count_pieces(const Board* board, int side, int kind);
 // Tallies board for side.

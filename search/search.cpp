@@ -5,6 +5,7 @@
 // +-999. Positions are copied into every node (no undo); replies live in move pool slots.
 #include "search/search.h"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
@@ -112,12 +113,15 @@ bool poll_ends_node() {
     return false;
 }
 
+struct LeafPrefix;
+
 // What a position hands on to the nodes of its moves, which need not work it out again.
 struct Carried {
     EvalTally      tally;  // for the evaluated side
     BoardOccupancy occupancy;
     RoyalSafety    safety;      // of the side to move
     bool           has_safety;  // false before a root move: each is tested afresh
+    LeafPrefix*    prefix;      // for the nodes of depth 2 whose parent this is, else null
 };
 
 // Whether the move leaves the mover's royal piece attacked. A node's own move needs no
@@ -147,15 +151,28 @@ int score_twentieths(float score) {
     return static_cast<int>(std::lround(clamped * 20.0));
 }
 
+// The float score's pass over a node's position, made for the first leaf below it that needs a
+// float score: every leaf two plies below differs from that position only from the first
+// square either move changed on, and resumes the pass there.
+struct LeafPrefix {
+    const Board*  board;
+    std::uint64_t held;  // the squares of board's pieces
+    bool          made;
+    EvalPrefix    prefix;
+};
+
 // What the leaves of one node of depth 2 share: the node's position, its tally for the
-// evaluated side, the orientation of their scores and the squares the position's pieces
-// stand on.
+// evaluated side, the orientation of their scores, the squares the position's pieces stand
+// on and, when the node has a parent, the parent's prefix and the first square the node's own
+// move changed.
 struct LeafContext {
     const Board*     position;
     const EvalTally* tally;
     Side             eval_side;
     float            orientation;  // -1 in a minimising node
     std::uint64_t    held;
+    LeafPrefix*      prefix;
+    int              first_changed;
 };
 
 // A leaf's score as its node compares it: negated in a minimising node, so that the node
@@ -179,11 +196,25 @@ const Board* leaf_board(LeafScore* leaf, const LeafContext& context) {
     return &leaf->board;
 }
 
+float leaf_float_score(const Board* leaf, const LeafContext& context, std::uint64_t changed) {
+    const std::uint64_t held = context.held | changed;
+    LeafPrefix* const   cache = context.prefix;
+    if (cache == nullptr)
+        return evaluate_position_among(leaf, context.eval_side, held);
+    if (!cache->made) {
+        evaluate_prefix(cache->board, context.eval_side, cache->held, &cache->prefix);
+        cache->made = true;
+    }
+    const int first_changed = std::countr_zero(changed);
+    const int start = first_changed < context.first_changed ? first_changed : context.first_changed;
+    return evaluate_position_resumed(leaf, context.eval_side, held, cache->prefix, start);
+}
+
 float leaf_value(LeafScore* leaf, const LeafContext& context) {
     if (!leaf->known) {
-        const std::uint64_t held = context.held | board_move_squares(context.position, leaf->move);
-        leaf->value              = context.orientation *
-                      evaluate_position_among(leaf_board(leaf, context), context.eval_side, held);
+        const std::uint64_t changed = board_move_squares(context.position, leaf->move);
+        const Board*        board   = leaf_board(leaf, context);
+        leaf->value                 = context.orientation * leaf_float_score(board, context, changed);
         leaf->known = true;
         assert(score_twentieths(leaf->value) == leaf->twentieths);
     }
@@ -293,6 +324,11 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
                               : board_royal_safety(&position, next);
     next_carried.has_safety      = true;
     next_carried.occupancy       = board_occupancy_after(carried.occupancy, &position, changed);
+    LeafPrefix prefix;  // made only when a leaf below needs it
+    prefix.made           = false;
+    prefix.board          = &position;
+    prefix.held           = board_occupied(next_carried.occupancy);
+    next_carried.prefix   = depth - 1 == 2 ? &prefix : nullptr;
     const RoyalSafety& next_safety = next_carried.safety;
     MoveList           replies     = movepool_list_begin();
     movegen_all_list(&replies, &position, next_safety, next_carried.occupancy.of_side[next]);
@@ -301,9 +337,13 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
 
     int legal = 0;
     if (depth - 1 == 1) {
-        const LeafContext leaves{&position, &next_carried.tally, eval_side,
+        const LeafContext leaves{&position,
+                                 &next_carried.tally,
+                                 eval_side,
                                  minimizing == 1 ? -1.0f : 1.0f,
-                                 board_occupied(next_carried.occupancy)};
+                                 board_occupied(next_carried.occupancy),
+                                 carried.prefix,
+                                 std::countr_zero(changed)};
         const float       s = leaves_search(line, leaves, replies, next_safety, next, minimizing,
                                             alpha, beta, &legal);
         movepool_list_end(replies);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -276,6 +277,9 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
             for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side) {
                 EvalTally tally;
                 evaluate_tally(&board, side, &tally);
+                const std::uint64_t held = board_occupied(board_occupancy(&board));
+                EvalPrefix          prefix;
+                evaluate_prefix(&board, side, held, &prefix);
                 for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
                     Board after;
                     board_copy_position(&after, &board);
@@ -295,10 +299,16 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                         ++plain_moves;
                         EXPECT_EQ(total, tally_of(after, side));
                     }
-                    // The float score read only from the board's pieces and the move's squares.
-                    EXPECT_EQ(float_bits(evaluate_position_among(
-                                  &after, side, board_occupied(board_occupancy(&board)) | changed)),
-                              float_bits(evaluate_position(&after, side)));
+                    // The float score read only from the board's pieces and the move's squares,
+                    // and resumed from the board's pass at the move's first square or before.
+                    const std::uint32_t score = float_bits(evaluate_position(&after, side));
+                    EXPECT_EQ(float_bits(evaluate_position_among(&after, side, held | changed)),
+                              score);
+                    const int first = std::countr_zero(changed);
+                    for (const int start : {first, first / 2, 0})
+                        EXPECT_EQ(float_bits(evaluate_position_resumed(&after, side, held | changed,
+                                                                       prefix, start)),
+                                  score);
                 }
             }
             movepool_free_list(&work);
