@@ -179,18 +179,18 @@ struct LeafContext {
 // always keeps the highest. The twentieths are known at once; the leaf is played on a board,
 // and its float score computed, only when a test or a comparison needs them.
 struct LeafScore {
-    Move  move;
-    int   twentieths;
-    bool  known;
-    float value;   // once known
-    bool  played;  // board holds the leaf
-    Board board;
+    const Move* move;  // in the node's list of replies
+    int         twentieths;
+    bool        known;
+    float       value;   // once known
+    bool        played;  // board holds the leaf
+    Board       board;
 };
 
 const Board* leaf_board(LeafScore* leaf, const LeafContext& context) {
     if (!leaf->played) {
         board_copy_position(&leaf->board, context.position);
-        board_make_listed_move(&leaf->board, leaf->move);
+        board_make_listed_move(&leaf->board, *leaf->move);
         leaf->played = true;
     }
     return &leaf->board;
@@ -212,7 +212,7 @@ float leaf_float_score(const Board* leaf, const LeafContext& context, std::uint6
 
 float leaf_value(LeafScore* leaf, const LeafContext& context) {
     if (!leaf->known) {
-        const std::uint64_t changed = board_move_squares(context.position, leaf->move);
+        const std::uint64_t changed = board_move_squares(context.position, *leaf->move);
         const Board*        board   = leaf_board(leaf, context);
         leaf->value                 = context.orientation * leaf_float_score(board, context, changed);
         leaf->known = true;
@@ -224,11 +224,11 @@ float leaf_value(LeafScore* leaf, const LeafContext& context) {
 // The leaf's tally in twentieths for the evaluated side; most moves need no board for it.
 int leaf_tally(LeafScore* leaf, const LeafContext& context) {
     int twentieths = 0;
-    if (evaluate_tally_plain_move(*context.tally, context.position, leaf->move, context.eval_side,
+    if (evaluate_tally_plain_move(*context.tally, context.position, *leaf->move, context.eval_side,
                                   &twentieths))
         return twentieths;
     return evaluate_tally_after(*context.tally, context.position, leaf_board(leaf, context),
-                                board_move_squares(context.position, leaf->move),
+                                board_move_squares(context.position, *leaf->move),
                                 context.eval_side);
 }
 
@@ -257,7 +257,7 @@ float leaves_search(PvLine* line, const LeafContext& context, const MoveList& re
     for (int r = replies.count - 1; r >= 0; --r) {
         const Move&   q      = replies.moves[r];
         const Square& moving = position->squares[q.from_x][q.from_y];
-        leaf->move           = q;
+        leaf->move           = &q;
         leaf->played         = false;
         if (!board_move_surely_safe(safety, position, q.from_x, q.from_y, q.to_x) &&
             board_in_check_after(safety, position, leaf_board(leaf, context), q, mover) == 0)
