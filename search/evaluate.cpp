@@ -202,9 +202,10 @@ struct PawnFileTable {
 constexpr PawnFileTable make_pawn_file_table() {
     PawnFileTable table{};
     for (unsigned rows = 0; rows < 256; ++rows) {
-        const int count      = std::popcount(rows);
-        table.doubled[rows]  = static_cast<std::int8_t>(count > 1 ? DOUBLED_PAWN_TW * (count - 1) : 0);
-        table.highest[rows]  = static_cast<std::int8_t>(std::bit_width(rows));
+        const int count = std::popcount(rows);
+        table.doubled[rows] =
+            static_cast<std::int8_t>(count > 1 ? DOUBLED_PAWN_TW * (count - 1) : 0);
+        table.highest[rows] = static_cast<std::int8_t>(std::bit_width(rows));
     }
     for (int a = 0; a < 8; ++a)
         for (int b = 0; b < 8; ++b)
@@ -355,10 +356,11 @@ float evaluate_position_resumed(const Board* board, int side, std::uint64_t held
     // The pawns seen before the square: whole files before its file, the rows before it on it.
     const int      file   = start >> 3;
     const unsigned before = (1u << (start & 7)) - 1;
-    for (int s = 0; s < 3; ++s)
-        for (int x = 0; x < 8; ++x)
-            state.pawn_rows[s][x] = static_cast<std::uint8_t>(
-                x < file ? prefix.pawn_rows[s][x] : x == file ? prefix.pawn_rows[s][x] & before : 0);
+    for (int x = 0; x < 8; ++x) {
+        const unsigned seen = x < file ? 0xffu : x == file ? before : 0u;
+        for (int s = 0; s < 3; ++s)
+            state.pawn_rows[s][x] = static_cast<std::uint8_t>(prefix.pawn_rows[s][x] & seen);
+    }
     return finish_pass(&state, board, side, held & (~std::uint64_t{0} << start));
 }
 
@@ -455,7 +457,8 @@ bool moves_plainly(const Board* before, const Move& move, const Square& moving) 
     if (moving.kind == KIND_EMPTY || move.promotion != 0)
         return false;
     if (moving.kind == KIND_KING)
-        return !(move.from_x == 4 && move.from_y == move.to_y && (move.to_x == 6 || move.to_x == 2));
+        return !(move.from_x == 4 && move.from_y == move.to_y &&
+                 (move.to_x == 6 || move.to_x == 2));
     if (moving.kind != KIND_PAWN)
         return true;
     // A pawn's move takes en passant only onto the file of a marked pawn beside its start.

@@ -214,7 +214,7 @@ float leaf_value(LeafScore* leaf, const LeafContext& context) {
     if (!leaf->known) {
         const std::uint64_t changed = board_move_squares(context.position, *leaf->move);
         const Board*        board   = leaf_board(leaf, context);
-        leaf->value                 = context.orientation * leaf_float_score(board, context, changed);
+        leaf->value = context.orientation * leaf_float_score(board, context, changed);
         leaf->known = true;
         assert(score_twentieths(leaf->value) == leaf->twentieths);
     }
@@ -319,16 +319,16 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
         position.squares[move.to_x][move.to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
     const std::uint64_t changed = board_move_squares(board, move);
     Carried             next_carried;
-    next_carried.safety = carried.has_safety
-                              ? board_royal_safety_after(carried.safety, board, &position, move, mover)
-                              : board_royal_safety(&position, next);
-    next_carried.has_safety      = true;
-    next_carried.occupancy       = board_occupancy_after(carried.occupancy, &position, changed);
+    next_carried.safety     = carried.has_safety ? board_royal_safety_after(carried.safety, board,
+                                                                            &position, move, mover)
+                                                 : board_royal_safety(&position, next);
+    next_carried.has_safety = true;
+    next_carried.occupancy  = board_occupancy_after(carried.occupancy, &position, changed);
     LeafPrefix prefix;  // made only when a leaf below needs it
-    prefix.made           = false;
-    prefix.board          = &position;
-    prefix.held           = board_occupied(next_carried.occupancy);
-    next_carried.prefix   = depth - 1 == 2 ? &prefix : nullptr;
+    prefix.made         = false;
+    prefix.board        = &position;
+    prefix.held         = board_occupied(next_carried.occupancy);
+    next_carried.prefix = depth - 1 == 2 ? &prefix : nullptr;
     const RoyalSafety& next_safety = next_carried.safety;
     MoveList           replies     = movepool_list_begin();
     movegen_all_list(&replies, &position, next_safety, next_carried.occupancy.of_side[next]);
