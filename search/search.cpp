@@ -2,7 +2,10 @@
 //
 // A plain minimax over single-precision scores seen from the engine's side, with cut-offs in
 // which every node hands its replies only its own running bound and resets the other to
-// +-999. Positions are copied into every node (no undo); replies live in move pool slots.
+// +-999. Positions are copied into every node (no undo); replies live in the move pool's list
+// stack. What a position's facts (tally, occupied squares, royal pieces) become after a move is
+// worked out from the move and handed to the node, and the leaves are tallied exactly before
+// any float score is computed.
 #include "search/search.h"
 
 #include <bit>
@@ -239,9 +242,9 @@ int leaf_tally(LeafScore* leaf, const LeafContext& context) {
 float leaves_search(PvLine* line, const LeafContext& context, const MoveList& replies,
                     const RoyalSafety& safety, Side mover, int minimizing, float alpha,
                     float beta, int* legal) {
-    const Board* position   = context.position;
-    const float orientation = context.orientation;
-    const int   sign        = minimizing == 1 ? -1 : 1;
+    const Board* position    = context.position;
+    const float  orientation = context.orientation;
+    const int    sign        = minimizing == 1 ? -1 : 1;
     // A maximising node cuts off at beta and raises alpha; a minimising one cuts off at alpha
     // and lowers beta: negated, the same.
     const float cut    = orientation * (minimizing == 1 ? alpha : beta);
