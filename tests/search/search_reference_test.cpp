@@ -2,9 +2,11 @@
 // score to the bit, the same line and the same node count for the root moves of positions of
 // both variants (every root move at depths 1 and 2, the first few also at 3 and 4), maximising
 // and minimising, at the windows where a cut-off changes its mind (+-999, the node's own score
-// and its float neighbours) and at windows drawn from a fixed seed. The engine's depth-2 shortcut (integer tallies, floats only on ties,
-// legality trials skipped when the parent's facts vouch for a move) is checked here and nowhere
-// else.
+// and its float neighbours) and at windows drawn from a fixed seed. The engine's shortcuts as a
+// whole (integer tallies handed from node to node and taken from the move, floats only on ties
+// and resumed from a grandparent's pass, legality trials skipped when the parent's facts vouch
+// for a move, royal pieces and occupied squares carried along) are checked here; their parts
+// have literal twins in the rules and evaluation tests.
 #include <gtest/gtest.h>
 
 #include <bit>
