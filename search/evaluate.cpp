@@ -289,8 +289,7 @@ inline void pass_square(PassState* state, const Square& square, int i, int side,
         return;
     }
     const PieceTerms& t = terms[pawn_side_index(square.side)][kind][i];
-    if (t.placement != 0.0f)  // a zero would change nothing, and wait for the sum before it
-        state->score += sign * t.placement;
+    state->score += sign * t.placement;
     state->score += sign * t.material;
     state->own_bishops += own && kind == KIND_BISHOP ? 1 : 0;
     state->own_rooks += own && kind == KIND_ROOK ? 1 : 0;
