@@ -79,14 +79,9 @@ void push_move(PoolOutput out, const Move& move) {
     MoveSlot* const slot = movepool_alloc();
     if (slot == nullptr)
         return;  // a full pool silently drops the move
-    slot->from_x      = move.from_x;
-    slot->from_y      = move.from_y;
-    slot->to_x        = move.to_x;
-    slot->to_y        = move.to_y;
-    slot->promotion   = move.promotion;
-    slot->double_step = move.double_step;
-    slot->next        = out.work->link;
-    out.work->link    = slot;
+    movepool_slot_set_move(slot, move);
+    slot->next     = out.work->link;
+    out.work->link = slot;
 }
 
 void push_move(ListOutput out, const Move& move) {

@@ -57,5 +57,6 @@ void movepool_reset_peak();
 void movepool_list_commit(const MoveList& list);
 // Gives the list back; it must be the newest list still taken.
 void movepool_list_end(const MoveList& list);
-// The fields of a slot's move.
+// The fields of a slot's move, read and written.
 [[nodiscard]] Move movepool_slot_move(const MoveSlot* slot);
+void movepool_slot_set_move(MoveSlot* slot, const Move& move);

@@ -416,19 +416,9 @@ bool list_holds_move(const CandidateMove* head, const MoveSlot& move) {
 }
 
 void exchange_move_fields(MoveSlot* a, MoveSlot* b) {
-    MoveSlot held  = *a;
-    a->from_x      = b->from_x;
-    a->from_y      = b->from_y;
-    a->to_x        = b->to_x;
-    a->to_y        = b->to_y;
-    a->promotion   = b->promotion;
-    a->double_step = b->double_step;
-    b->from_x      = held.from_x;
-    b->from_y      = held.from_y;
-    b->to_x        = held.to_x;
-    b->to_y        = held.to_y;
-    b->promotion   = held.promotion;
-    b->double_step = held.double_step;
+    const Move held = movepool_slot_move(a);
+    movepool_slot_set_move(a, movepool_slot_move(b));
+    movepool_slot_set_move(b, held);
 }
 
 // The root moves as candidates, in the reverse order of the generated list, scores 0.
