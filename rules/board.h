@@ -76,6 +76,12 @@ constexpr int board_square_index(int x, int y) {
     return x * 8 + y;
 }
 
+// A royal piece's move from the e-file two files along its row: castling, which shifts the
+// rook on that side's corner over it.
+constexpr bool board_castling_step(int fx, int fy, int tx, int ty) {
+    return fx == 4 && fy == ty && (tx == 6 || tx == 2);
+}
+
 // One step (dx, dy) on the board.
 struct BoardStep {
     int dx;

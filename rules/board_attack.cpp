@@ -142,9 +142,7 @@ int mover_royal_after(int royal, const Board* before, const Board* after, const 
         return first_royal(after, mover);
     if (moving.kind != KIND_KING)
         return royal;
-    const bool castles = move.from_x == 4 && move.from_y == move.to_y &&
-                         (move.to_x == 6 || move.to_x == 2);
-    if (castles || royal < 0)
+    if (board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y) || royal < 0)
         return first_royal(after, mover);  // the rook's shift, or facts that do not fit
     const int from = board_square_index(move.from_x, move.from_y);
     const int to   = board_square_index(move.to_x, move.to_y);

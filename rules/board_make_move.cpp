@@ -38,10 +38,10 @@ void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion
 
     if (moved.kind == KIND_KING) {
         // Castling: the rook jumps over the royal piece.
-        if (fx == 4 && fy == ty) {
+        if (board_castling_step(fx, fy, tx, ty)) {
             if (tx == 6)
                 board_shift_piece(board, 7, ty, 5, ty);
-            else if (tx == 2)
+            else
                 board_shift_piece(board, 0, ty, 3, ty);
         }
         lose_castling(board, moved.side, true, true);
@@ -67,8 +67,7 @@ void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion
 }
 
 void board_make_slot_move(Board* board, const MoveSlot* slot) {
-    board_make_move(board, slot->from_x, slot->from_y, slot->to_x, slot->to_y, slot->promotion,
-                    slot->double_step);
+    board_make_listed_move(board, movepool_slot_move(slot));
 }
 
 void board_make_listed_move(Board* board, const Move& move) {

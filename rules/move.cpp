@@ -137,7 +137,7 @@ int move_check_user(const Board* board, int side, int fx, int fy, int tx, int ty
 }
 
 const char* move_text(int kind, int fx, int fy, int tx, int ty, int promotion) {
-    if (kind == KIND_KING && fx == 4 && fy == ty && (tx == 6 || tx == 2)) {
+    if (kind == KIND_KING && board_castling_step(fx, fy, tx, ty)) {
         std::strcpy(move_text_buf, tx == 6 ? "O-O" : "O-O-O");
         return move_text_buf;
     }

@@ -172,11 +172,16 @@ constexpr TermTable make_term_table() {
 
 constexpr TermTable TERM_TABLE = make_term_table();
 
+// The tables' first index: 1 in Knightmate, 0 in normal chess.
+int variant_index() {
+    return game_variant == VARIANT_KNIGHTMATE ? 1 : 0;
+}
+
 int piece_twentieths(const Square& square, int x, int y) {
     if (square.kind > KIND_PAWN)
         return 0;
-    const int variant = game_variant == VARIANT_KNIGHTMATE ? 1 : 0;
-    return PIECE_TABLE.twentieths[variant][pawn_side_index(square.side)][square.kind][x * 8 + y];
+    return PIECE_TABLE.twentieths[variant_index()][pawn_side_index(square.side)][square.kind]
+                                 [x * 8 + y];
 }
 
 // The same, counted for side: the other side's pieces count against it.
@@ -297,7 +302,7 @@ inline void pass_square(PassState* state, const Square& square, int i, int side,
 
 // The pass over the squares of held, then the pawn neighbour and pair terms.
 float finish_pass(PassState* state, const Board* board, int side, std::uint64_t held) {
-    const auto&   terms   = TERM_TABLE.terms[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
+    const auto&   terms   = TERM_TABLE.terms[variant_index()];
     const Square* squares = &board->squares[0][0];
     for (; held != 0; held &= held - 1) {
         const int i = std::countr_zero(held);
@@ -334,7 +339,7 @@ float evaluate_position_among(const Board* board, int side, std::uint64_t held) 
 }
 
 void evaluate_prefix(const Board* board, int side, std::uint64_t held, EvalPrefix* prefix) {
-    const auto&   terms   = TERM_TABLE.terms[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
+    const auto&   terms   = TERM_TABLE.terms[variant_index()];
     const Square* squares = &board->squares[0][0];
     PassState     state{};
     for (int i = 0; i < 64; ++i) {
@@ -406,7 +411,7 @@ namespace {
 using PieceTwentieths = std::int16_t[3][KIND_PAWN + 1][64];
 
 const PieceTwentieths& variant_twentieths() {
-    return PIECE_TABLE.twentieths[game_variant == VARIANT_KNIGHTMATE ? 1 : 0];
+    return PIECE_TABLE.twentieths[variant_index()];
 }
 
 // A tally changed piece by piece; its pawn terms follow from the changed pawn rows at the end.
@@ -457,8 +462,7 @@ bool moves_plainly(const Board* before, const Move& move, const Square& moving) 
     if (moving.kind == KIND_EMPTY || move.promotion != 0)
         return false;
     if (moving.kind == KIND_KING)
-        return !(move.from_x == 4 && move.from_y == move.to_y &&
-                 (move.to_x == 6 || move.to_x == 2));
+        return !board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y);
     if (moving.kind != KIND_PAWN)
         return true;
     // A pawn's move takes en passant only onto the file of a marked pawn beside its start.
