@@ -5,9 +5,16 @@
 // mode, after the game's end). The rest is lines, one per LF, handed to dispatch_command as
 // the main loop would. A line that starts with byte 0x01 instead arrives while the engine
 // thinks: it goes through the input channel, written just before the next "go" or
-// "usermove", and the search reads it at its poll points. Every engine turn is followed by
-// "?" lines in the channel, so each search stops at its first poll and an input runs fast; a
-// line 0x01 0x04 instead closes the channel, so the search meets the end of its input.
+// "usermove", and the search reads it at its poll points; a line 0x01 0x04 instead closes the
+// channel, so the search meets the end of its input.
+//
+// How every search is bounded: before each line is dispatched, the channel receives "?"
+// lines, MOVE_NOW_PER_TURN for each search the line may start (the line itself, and every
+// line read while thinking that starts a turn as the engine reads it), and as many again
+// for a search nobody foresaw; after the line the channel is emptied. So whatever line
+// starts a search, the search finds a "?" at its first poll and ends, unless the input ended
+// first, which ends the engine. The harness tells a turn with the dispatcher's own reading
+// of the command word, so no spelling can start a search it did not count.
 // After each line the engine's modes, the game's board and the move pool must hold designed
 // values, and every line the engine wrote must have one of its designed forms.
 #include <algorithm>
@@ -93,19 +100,19 @@ void write_text(const Channel& ch, const std::string& text) {
     }
 }
 
-// The lower-cased command word of a line, as the dispatcher cuts it: after the leading
-// blanks, up to the first blank when the line holds a space, else the whole line; at most
-// DISPATCH_WORD_MAX characters.
-std::string command_word(const std::string& line) {
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos)
-        return "";
-    const std::string rest = line.substr(start);
-    std::string       word = rest.substr(0, DISPATCH_WORD_MAX);
-    if (rest.find(' ') != std::string::npos)
-        word = word.substr(0, word.find_first_of(" \t"));
-    for (char& c : word)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+// The line as the main loop hands it to the dispatcher: at most a line's length, no NUL, no
+// trailing blanks (the channel guarantees all three).
+std::string line_as_received(const std::string& text) {
+    char line[INPUT_LINE_MAX + 1];
+    str_copy_bounded(line, text.c_str(), INPUT_LINE_MAX);
+    str_trim_right(line);
+    return line;
+}
+
+// The command word as the dispatcher reads it from the line it receives.
+std::string command_word(const std::string& text) {
+    char word[DISPATCH_WORD_MAX + 1];
+    dispatch_command_word(line_as_received(text).c_str(), word);
     return word;
 }
 
@@ -277,37 +284,38 @@ void referee_after(const Referee& ref, const std::string& line, const std::strin
         fuzz_fail("the game moved on by something else than legal moves and the move sent");
 }
 
-// Hands a line to the dispatcher as the main loop does: at most a line's length, no NUL,
-// no trailing blanks (the channel guarantees all three).
+// Hands a line to the dispatcher as the main loop does.
 int dispatch(const std::string& text, std::string* output) {
     char line[INPUT_LINE_MAX + 1];
-    str_copy_bounded(line, text.c_str(), INPUT_LINE_MAX);
-    str_trim_right(line);
+    str_copy_bounded(line, line_as_received(text).c_str(), INPUT_LINE_MAX);
     const int result = dispatch_command(line, 0);
     check_state(result);
     *output = check_output();
     return result;
 }
 
-// Writes the lines meant for the coming search and enough "?" lines to stop it, and any
-// search a deferred line may start after it.
-void feed_search(Channel* ch, std::vector<std::string>* thinking) {
+// Before a line: writes the lines read while thinking, when the line starts a turn, and the
+// "?" lines that stop every search the line may start.
+void feed_channel(Channel* ch, bool turn, std::vector<std::string>* thinking) {
     if (ch->write_fd < 0)
-        return;  // the input has ended
-    int         searches = 1;
+        return;                // the input has ended
+    int         searches = 1;  // one nobody foresaw
     bool        ending   = false;
     std::string text;
-    for (const std::string& line : *thinking) {
-        if (line == END_OF_INPUT_LINE) {
-            ending = true;
-            break;
+    if (turn) {
+        ++searches;
+        for (const std::string& line : *thinking) {
+            if (line == END_OF_INPUT_LINE) {
+                ending = true;
+                break;
+            }
+            if (starts_turn(line))
+                ++searches;
+            text += line;
+            text += '\n';
         }
-        if (starts_turn(line))
-            ++searches;
-        text += line;
-        text += '\n';
+        thinking->clear();
     }
-    thinking->clear();
     for (int i = 0; i < searches * MOVE_NOW_PER_TURN && !ending; ++i)
         text += "?\n";
     write_text(*ch, text);
@@ -316,6 +324,28 @@ void feed_search(Channel* ch, std::vector<std::string>* thinking) {
         ch->write_fd = -1;
     }
     wait_pipe_drained(ch->read_fd);
+}
+
+// After a line: takes what no search read out of the channel, so that the next line's
+// searches read only what is written for them.
+void empty_channel(const Channel& ch) {
+    wait_pipe_drained(ch.read_fd);
+    char* unread = nullptr;
+    while (input_poll_line(&unread, 0) == 1) {
+    }
+}
+
+// One line at the top level: fed, dispatched, refereed; the dispatcher's result.
+int run_line(Channel* ch, Referee* ref, const std::string& line, bool turn,
+             std::vector<std::string>* thinking) {
+    feed_channel(ch, turn, thinking);
+    referee_before(ref);
+    std::string output;
+    const int   result = dispatch(line, &output);
+    if (result != DISPATCH_END)
+        referee_after(*ref, line, output);
+    empty_channel(*ch);
+    return result;
 }
 
 void run_lines(Channel* ch, Referee* ref, const std::uint8_t* data, std::size_t size) {
@@ -337,16 +367,11 @@ void run_lines(Channel* ch, Referee* ref, const std::uint8_t* data, std::size_t 
             continue;
         }
         ++lines;
-        if (starts_turn(line)) {
-            if (++turns > TURNS_MAX)
-                continue;
-            feed_search(ch, &thinking);
-        }
-        referee_before(ref);
-        std::string output;
-        if (dispatch(line, &output) == DISPATCH_END)
+        const bool turn = starts_turn(line);
+        if (turn && ++turns > TURNS_MAX)
+            continue;
+        if (run_line(ch, ref, line, turn, &thinking) == DISPATCH_END)
             return;  // the engine ends
-        referee_after(*ref, line, output);
     }
 }
 
@@ -370,20 +395,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Preamble& preamble = PREAMBLES[data[0] % (sizeof PREAMBLES / sizeof PREAMBLES[0])];
     Referee         ref;
-    std::string     output;
-    bool            ended = false;
+    std::vector<std::string> no_lines;
+    bool                     ended = false;
     if (preamble.handshake)
         for (const char* const* l = HANDSHAKE; *l != nullptr && !ended; ++l)
-            ended = dispatch(*l, &output) == DISPATCH_END;
-    for (const char* const* l = preamble.lines; *l != nullptr && !ended; ++l) {
-        if (starts_turn(*l)) {
-            std::vector<std::string> no_lines;
-            feed_search(&ch, &no_lines);
-        }
-        referee_before(&ref);
-        ended = dispatch(*l, &output) == DISPATCH_END;
-        referee_after(ref, *l, output);
-    }
+            ended = run_line(&ch, &ref, *l, false, &no_lines) == DISPATCH_END;
+    for (const char* const* l = preamble.lines; *l != nullptr && !ended; ++l)
+        ended = run_line(&ch, &ref, *l, starts_turn(*l), &no_lines) == DISPATCH_END;
     if (ended)
         fuzz_fail("a preamble ended the engine");
     run_lines(&ch, &ref, data + 1, size - 1);

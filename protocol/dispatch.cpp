@@ -556,10 +556,8 @@ int command_table(char* word, char* argument, int searching) {
 int command_line(char* line, int searching) {
     if (searching == 1 && new_game_pending == 1) {
         // Only "quit" still acts before the new game; the rest belongs to that game.
-        char copy[INPUT_LINE_MAX + 1];
         char quit_word[DISPATCH_WORD_MAX + 1];
-        str_copy_bounded(copy, line, INPUT_LINE_MAX);
-        split_command(copy, quit_word);
+        dispatch_command_word(line, quit_word);
         if (!is_word(quit_word, "quit")) {
             return defer_line(line);
         }
@@ -583,6 +581,12 @@ int command_line(char* line, int searching) {
 int dispatch_command(char* line, int searching) {
     log_received(line);
     return command_line(line, searching);
+}
+
+void dispatch_command_word(const char* line, char* word) {
+    char copy[INPUT_LINE_MAX + 1];
+    str_copy_bounded(copy, line, INPUT_LINE_MAX);
+    split_command(copy, word);
 }
 
 void report_not_legal_now(char* word) {

@@ -27,6 +27,9 @@ extern const char feature_list[];
 // Handles one input line. 0 go on; -1 end the engine; inside a search (searching 1) also
 // -2 stop and play the best move found, -3 "new" arrived.
 int dispatch_command(char* line, int searching);
+// The lower-cased command word that dispatch_command reads from line (into word, which holds
+// DISPATCH_WORD_MAX + 1 characters); line is left as it is.
+void dispatch_command_word(const char* line, char* word);
 // Lower-cases word in place and sends "Error (command not legal now): %s" with it.
 void report_not_legal_now(char* word);
 // Places a piece on game_board; placements off the board are ignored.

@@ -152,6 +152,29 @@ TEST_F(Dispatch, CommandWordIsCutAtFortyNineCharactersAndLowerCased) {
     EXPECT_EQ(t.output, Lines{"Error (unknown command): " + std::string(49, 'q')});
 }
 
+// The word a caller outside the dispatcher learns is the one the dispatcher acts on: cut at
+// the first blank only when the line holds a space, else the whole line, tabs and all.
+TEST_F(Dispatch, CommandWordIsReadAsTheDispatcherReadsIt) {
+    const struct {
+        std::string line;
+        std::string word;
+    } cases[] = {
+        {"go", "go"},
+        {"  \tGo", "go"},
+        {"usermove e2e4", "usermove"},
+        {"usermove\te2e4 x", "usermove"},
+        {"usermove\te2e4", "usermove\te2e4"},
+        {"go\t", "go\t"},
+        {std::string(60, 'Q') + " arg", std::string(49, 'q')},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        char word[DISPATCH_WORD_MAX + 1];
+        dispatch_command_word(c.line.c_str(), word);
+        EXPECT_EQ(word, c.word) << '"' << c.line << '"';
+    }
+}
+
 TEST_F(Dispatch, ModesFollowTheirCommands) {
     prepare(Setup::Game);
     EXPECT_EQ(game_mode, GAME_MODE_ENGINE);
