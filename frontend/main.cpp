@@ -208,5 +208,6 @@ int main(int argc, char** argv) {
 
     run_main_loop();
     log_shutdown_line();
+    log_end();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Protocol lines to the front end and the log file "chesslog.txt" beside the executable.
-// The log is opened and closed for every entry, so nothing is lost when the engine dies.
+// The log is opened and closed for every entry, so nothing is lost when the engine dies; a
+// claim held from start to end keeps a second copy in the same folder out of it.
 #include "frontend/output.h"
 
 #include <cstdio>
@@ -26,8 +27,21 @@ char separator_of(const char* path) {
     return '\\';
 }
 
-void log_path(char* path) {
-    std::snprintf(path, LOG_ENTRY_MAX + 1, "%schesslog.txt", exe_directory);
+// Copies of the engine that run from one folder at the same time, each with a log of its own.
+constexpr int LOG_COPIES_MAX = 9;
+
+// This run's log, "" when it keeps none; built once by log_start.
+char log_file[LOG_ENTRY_MAX + 1];
+// The descriptor holding the claim on log_file, or -1.
+int log_claim = -1;
+
+// The log of the copy-th copy running from the folder: chesslog.txt for the first.
+void log_path(char* path, int copy) {
+    if (copy == 1) {
+        std::snprintf(path, LOG_ENTRY_MAX + 1, "%schesslog.txt", exe_directory);
+    } else {
+        std::snprintf(path, LOG_ENTRY_MAX + 1, "%schesslog-%d.txt", exe_directory, copy);
+    }
 }
 
 }  // namespace
@@ -55,15 +69,28 @@ void exe_directory_init() {
 }
 
 void log_start() {
-    char path[LOG_ENTRY_MAX + 1];
-    log_path(path);
-    (void)platform_file_empty(path);  // no log is no reason to stop
+    log_end();
+    for (int copy = 1; copy <= LOG_COPIES_MAX; ++copy) {
+        log_path(log_file, copy);
+        log_claim = platform_file_claim(log_file);
+        // Claimed, or it cannot be opened (no log is no reason to stop): this is the log.
+        if (log_claim != PLATFORM_FILE_TAKEN)
+            return;
+    }
+    log_claim   = -1;
+    log_file[0] = '\0';
+}
+
+void log_end() {
+    if (log_claim >= 0)
+        platform_close(log_claim);
+    log_claim   = -1;
+    log_file[0] = '\0';
 }
 
 void log_write_line(const char* text) {
-    char path[LOG_ENTRY_MAX + 1];
-    log_path(path);
-    (void)platform_file_append_line(path, text);
+    if (log_file[0] != '\0')
+        (void)platform_file_append_line(log_file, text);
 }
 
 void gui_send_line(const char* text) {

@@ -7,8 +7,13 @@ extern char       exe_directory[EXE_DIRECTORY_MAX + 1];  // ends in a path separ
 extern const char engine_version[];                      // "0.9f"
 extern const int  engine_build;                          // 30
 
-// Empties the log file; nothing happens when it cannot be opened.
+// Chooses and empties this run's log in exe_directory: chesslog.txt, or, while other running
+// copies of the engine hold it, the first free of chesslog-2.txt ... chesslog-9.txt (when all
+// are held, this run keeps no log). Nothing happens when the file cannot be opened; the
+// entries are still tried. A log claimed by an earlier call is given up first.
 void log_start();
+// Gives up this run's claim on its log; later entries are dropped until the next log_start.
+void log_end();
 // Appends text and a line end to the log; silently dropped when the log cannot be opened.
 void log_write_line(const char* text);
 // Writes text and a line end to standard output, flushes, and logs "stdout: %s".

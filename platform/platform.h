@@ -52,8 +52,17 @@ void platform_sleep_ms(int ms);
 [[nodiscard]] int platform_thread_start(void (*body)(void*), void* arg);
 
 // The log file, written as text: each line ends as the system's text files end lines (CR LF
-// on Windows). Creates or empties the file at path: 0, or -1 when it cannot be opened.
-int platform_file_empty(const char* path);
+// on Windows).
+//
+// A log is claimed by one running program at a time, so that a second copy of the engine
+// started from the same folder neither empties nor writes into the first one's log. Opens
+// the file at path (created when missing) and claims it: when no other process holds the
+// claim, empties the file and returns a descriptor that holds the claim until
+// platform_close (or the end of the process); the file itself is still written by path.
+// PLATFORM_FILE_TAKEN when another process holds the claim (the file is left as it is), -1
+// when the file cannot be opened.
+inline constexpr int PLATFORM_FILE_TAKEN = -2;
+[[nodiscard]] int    platform_file_claim(const char* path);
 // Appends text and a line end to the file at path (created when missing) with one open,
 // one write and one close: 0, or -1 when it cannot be opened.
 int platform_file_append_line(const char* path, const char* text);

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -97,12 +98,21 @@ int platform_thread_start(void (*body)(void*), void* arg) {
     return 0;
 }
 
-int platform_file_empty(const char* path) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+int platform_file_claim(const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return -1;
-    close(fd);
-    return 0;
+    // flock, not fcntl's record locks: those would be given up by the close that ends every
+    // log entry, as they belong to the process and the file rather than to this descriptor.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        close(fd);
+        return PLATFORM_FILE_TAKEN;
+    }
+    // A file system without locks logs as before, unclaimed. A file that cannot be cut (a
+    // device) is written as it is.
+    const int cut = ftruncate(fd, 0);
+    static_cast<void>(cut);
+    return fd;
 }
 
 int platform_file_append_line(const char* path, const char* text) {

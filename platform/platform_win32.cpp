@@ -23,6 +23,9 @@ constexpr std::int64_t FILETIME_PER_SECOND    = 10000000;  // 100 ns units
 // Longest path the system hands out (with the "\\?\" prefix).
 constexpr DWORD LONGEST_PATH = 32768;
 
+// The log's claim locks the byte at 2^62 (this is its offset's upper half).
+constexpr DWORD CLAIM_OFFSET_HIGH = 0x40000000;
+
 }  // namespace
 
 int platform_exe_path(char* buf, int size) {
@@ -91,12 +94,31 @@ int platform_thread_start(void (*body)(void*), void* arg) {
     return _beginthread(body, 0, arg) == static_cast<std::uintptr_t>(-1) ? -1 : 0;
 }
 
-int platform_file_empty(const char* path) {
-    std::FILE* file = std::fopen(path, "w");
-    if (file == nullptr)
+int platform_file_claim(const char* path) {
+    // Every sharing allowed: the entries are written through handles of their own, and
+    // readers (and a deletion, as on Linux) must not be shut out.
+    const HANDLE file =
+        CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return -1;
-    std::fclose(file);
-    return 0;
+    // The claim is a lock on one byte far beyond any end the log reaches: a Windows lock bars
+    // every other handle from the bytes it covers, this process's own entry writes included.
+    OVERLAPPED claimed_byte{};
+    claimed_byte.OffsetHigh = CLAIM_OFFSET_HIGH;
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &claimed_byte) == 0 &&
+        GetLastError() == ERROR_LOCK_VIOLATION) {
+        CloseHandle(file);
+        return PLATFORM_FILE_TAKEN;
+    }
+    // A file system without locks logs as before, unclaimed. The handle is at the start of
+    // the file, where it ends now.
+    SetEndOfFile(file);
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY);
+    if (fd < 0)
+        CloseHandle(file);
+    return fd < 0 ? -1 : fd;
 }
 
 int platform_file_append_line(const char* path, const char* text) {

@@ -322,4 +322,68 @@ TEST(EngineRobustness, LogThatDisappearsAndComesBackMidGame) {
     expect_log_ends_cleanly(engine, true);
 }
 
+// The lines a log says were received ("stdin: ..."), in order.
+Lines received_in(const Lines& log) {
+    const std::string prefix = "stdin: ";
+    Lines             received;
+    for (const std::string& entry : log) {
+        if (entry.rfind(prefix, 0) == 0)
+            received.push_back(entry.substr(prefix.size()));
+    }
+    return received;
+}
+
+// A copy's log from its first line to its last, with nothing of another copy's in it.
+void expect_whole_log(const Lines& log, const Lines& sent) {
+    const Lines opening = {"Quorvanel Chess Machine - a chess engine for CECP v2 front ends",
+                           "Version 0.9f Build 30", "Initializing socket system..."};
+    ASSERT_GE(log.size(), opening.size() + 1);
+    EXPECT_EQ(Lines(log.begin(), log.begin() + 3), opening);
+    EXPECT_EQ(received_in(log), sent);
+    EXPECT_EQ(log.back().rfind("Engine Shutdown on ", 0), 0u) << log.back();
+}
+
+// Two copies run from one folder at once, as in an engine-versus-itself match or when a front
+// end starts the next game's engine before the last one has ended: the second keeps its log
+// in chesslog-2.txt, and the first copy's log stays whole. Once both have ended, the next
+// copy takes chesslog.txt again.
+TEST(EngineRobustness, SecondCopyInTheSameFolderLeavesTheFirstCopysLogWhole) {
+    const Lines handshake = {"xboard", "protover 2", "accepted usermove", "accepted colors", "new"};
+    EngineProcess first;
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.new_game());
+    std::string first_move;
+    ASSERT_TRUE(first.send("usermove e2e4") && first.read_reply(&first_move)) << first.transcript();
+    ASSERT_TRUE(first.sync());
+
+    EngineProcess second(first.dir());
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(second.new_game());
+    std::string second_move;
+    ASSERT_TRUE(second.send("usermove d2d4") && second.read_reply(&second_move))
+        << second.transcript();
+    ASSERT_TRUE(first.sync());  // the first copy goes on while the second runs
+    int status = -1;
+    ASSERT_TRUE(second.send("quit") && second.wait_exit(&status));
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(first.send("quit") && first.wait_exit(&status));
+    EXPECT_EQ(status, 0);
+
+    const Lines first_log = first.log_lines();
+    expect_whole_log(first_log,
+                     joined(handshake, {"usermove e2e4", "ping 1000", "ping 1001", "quit"}));
+    EXPECT_NE(std::find(first_log.begin(), first_log.end(), "stdout: " + first_move),
+              first_log.end());
+    const Lines second_log = first.log_lines("chesslog-2.txt");
+    expect_whole_log(second_log, joined(handshake, {"usermove d2d4", "quit"}));
+    EXPECT_NE(std::find(second_log.begin(), second_log.end(), "stdout: " + second_move),
+              second_log.end());
+
+    EngineProcess third(first.dir());
+    ASSERT_TRUE(third.start());
+    ASSERT_TRUE(third.send("quit") && third.wait_exit(&status));
+    expect_whole_log(third.log_lines(), {"quit"});
+    EXPECT_EQ(first.log_lines("chesslog-2.txt"), second_log);
+}
+
 }  // namespace

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "support/system_text.h"
 
 namespace {
@@ -79,11 +81,12 @@ class LogFile : public testing::Test {
                       PATH_SEPARATOR);
     }
     void TearDown() override {
+        log_end();
         std::memcpy(exe_directory, saved_, sizeof saved_);
         std::filesystem::remove_all(dir_);
     }
-    std::string log_text() const {
-        std::ifstream     in(dir_ / "chesslog.txt", std::ios::binary);
+    std::string log_text(const std::string& name = "chesslog.txt") const {
+        std::ifstream     in(dir_ / name, std::ios::binary);
         std::stringstream all;
         all << in.rdbuf();
         return all.str();
@@ -125,6 +128,53 @@ TEST_F(LogFile, MissingDirectoryDropsEntriesSilently) {
     gui_send_line("move e7e5");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e7e5\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+}
+
+// Other copies of the engine running from the same folder hold their logs (their claims are
+// made here as the engine makes its own): this run takes the first log no copy holds and
+// leaves theirs whole; with all nine held it keeps none.
+TEST_F(LogFile, LogsHeldByOtherCopiesAreLeftWhole) {
+    const auto name = [](int copy) {
+        return copy == 1 ? std::string("chesslog.txt")
+                         : "chesslog-" + std::to_string(copy) + ".txt";
+    };
+    struct Case {
+        std::vector<int> held;
+        int              taken;  // 0: no log
+    };
+    const Case cases[] = {
+        {{}, 1}, {{1}, 2}, {{1, 2}, 3}, {{2}, 1}, {{1, 3}, 2}, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 0},
+    };
+    const std::string eol = TEXT_LINE_END;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.held));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        std::vector<int> claims;
+        for (const int copy : c.held) {
+            const std::string path = (dir_ / name(copy)).string();
+            claims.push_back(platform_file_claim(path.c_str()));
+            ASSERT_GE(claims.back(), 0);
+            ASSERT_EQ(
+                platform_file_append_line(path.c_str(), ("copy " + std::to_string(copy)).c_str()),
+                0);
+        }
+        log_start();
+        log_write_line("this run");
+        log_end();
+        log_write_line("after the end");  // dropped: the run has no log any more
+        for (const int copy : c.held)
+            EXPECT_EQ(log_text(name(copy)), "copy " + std::to_string(copy) + eol);
+        const std::size_t files = c.held.size() + (c.taken != 0 ? 1 : 0);
+        EXPECT_EQ(
+            static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_), {})),
+            files);
+        if (c.taken != 0) {
+            EXPECT_EQ(log_text(name(c.taken)), "this run" + eol);
+        }
+        for (const int claim : claims)
+            platform_close(claim);
+    }
 }
 
 }  // namespace

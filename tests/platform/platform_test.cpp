@@ -1,4 +1,5 @@
-// Platform layer: the reproducible random generator, the clocks and the executable path.
+// Platform layer: the reproducible random generator, the clocks, the executable path and the
+// log's claim.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/system_text.h"
@@ -74,6 +77,44 @@ TEST(ExecutablePath, NamesTheRunningTestProgram) {
     char tiny[5];
     EXPECT_EQ(platform_exe_path(tiny, sizeof tiny), 4);  // cut, but always terminated
     EXPECT_EQ(std::strlen(tiny), 4u);
+}
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream     in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// One holder at a time, in this process as in any other; only the holder empties the file,
+// and entries go in by path beside its claim.
+TEST(FileClaim, OneHolderAtATimeAndOnlyTheHolderEmptiesTheFile) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "quorvanel_platform_claim";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "claimed.txt").string();
+    std::ofstream(path) << "an earlier run\n";
+    const std::string entry = std::string("first holder") + TEXT_LINE_END;
+
+    const int first = platform_file_claim(path.c_str());
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(file_text(path), "");
+    ASSERT_EQ(platform_file_append_line(path.c_str(), "first holder"), 0);
+    EXPECT_EQ(platform_file_claim(path.c_str()), PLATFORM_FILE_TAKEN);
+    EXPECT_EQ(file_text(path), entry);
+    ASSERT_EQ(platform_file_append_line(path.c_str(), "first holder"), 0);
+    EXPECT_EQ(file_text(path), entry + entry);
+
+    platform_close(first);
+    const int second = platform_file_claim(path.c_str());
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(file_text(path), "");
+    platform_close(second);
+
+    EXPECT_EQ(platform_file_claim((dir / "missing" / "claimed.txt").string().c_str()), -1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::vector<std::string> engine_command_in(const std::string& dir) {
     command.back() = (std::filesystem::path(dir) / program.filename()).string();
     std::error_code error;
     std::filesystem::copy_file(program, command.back(),
-                               std::filesystem::copy_options::overwrite_existing, error);
+                               std::filesystem::copy_options::skip_existing, error);
     if (error) {
         ADD_FAILURE() << "cannot copy " << program << ": " << error.message();
         command.clear();
@@ -67,9 +67,11 @@ EngineProcess::EngineProcess() {
     }
 }
 
+EngineProcess::EngineProcess(const std::string& shared_dir) : dir_(shared_dir), owns_dir_(false) {}
+
 EngineProcess::~EngineProcess() {
     engine_pipe_stop(&pipe_);
-    if (!dir_.empty()) {
+    if (owns_dir_ && !dir_.empty()) {
         std::error_code ignored;
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
         std::filesystem::remove_all(dir_, ignored);
@@ -219,9 +221,9 @@ bool EngineProcess::wait_exit(int* status, int timeout_ms) {
     return engine_pipe_wait(&pipe_, status, timeout_ms) == 0;
 }
 
-std::vector<std::string> EngineProcess::log_lines() const {
+std::vector<std::string> EngineProcess::log_lines(const std::string& name) const {
     std::vector<std::string> lines;
-    std::ifstream            in(dir_ + "/chesslog.txt", std::ios::binary);
+    std::ifstream            in(dir_ + "/" + name, std::ios::binary);
     std::string              line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')

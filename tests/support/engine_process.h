@@ -27,8 +27,9 @@ bool is_thinking_line(const std::string& line);
 
 // Copies the engine program into dir (its log is written beside it) and returns the command
 // that starts the copy: the built program, or what QUORVANEL_ENGINE_CMD names, words split at
-// blanks with the engine program last ("wine /build-win/quorvanel.exe"). Empty, with a test
-// failure, when the copy cannot be made.
+// blanks with the engine program last ("wine /build-win/quorvanel.exe"). A program already in
+// dir is started as it is (it may be running). Empty, with a test failure, when the copy
+// cannot be made.
 std::vector<std::string> engine_command_in(const std::string& dir);
 // The text a program wrote, with CR LF read as LF when the program is a Windows one (the
 // command's last word ends in ".exe"): it writes its console and its log as text. Any other
@@ -38,6 +39,8 @@ std::string text_as_written_on_unix(const std::vector<std::string>& command, std
 class EngineProcess {
   public:
     EngineProcess();
+    // A further copy run from the folder of an engine started before (which keeps the folder).
+    explicit EngineProcess(const std::string& shared_dir);
     ~EngineProcess();
     EngineProcess(const EngineProcess&)            = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;
@@ -93,8 +96,9 @@ class EngineProcess {
     // Waits for the engine to end: true with its exit status (minus a killing signal).
     bool wait_exit(int* status, int timeout_ms = ENGINE_REPLY_MS);
 
-    // The log file's lines so far; the last line without its line end.
-    std::vector<std::string> log_lines() const;
+    // The log file's lines so far; the last line without its line end. name: the log of
+    // another copy running from the folder ("chesslog-2.txt").
+    std::vector<std::string> log_lines(const std::string& name = "chesslog.txt") const;
     // Every line read from the engine so far, for failure messages.
     std::string transcript() const;
     // The folder the copy runs in.
@@ -106,4 +110,5 @@ class EngineProcess {
     std::vector<std::string> seen_;
     int                      next_ping_ = 1000;
     bool                     read_only_ = false;
+    bool                     owns_dir_  = true;
 };

@@ -61,6 +61,7 @@ LogCapture::LogCapture() : saved_directory_(exe_directory) {
 }
 
 LogCapture::~LogCapture() {
+    log_end();
     str_copy_bounded(exe_directory, saved_directory_.c_str(), EXE_DIRECTORY_MAX);
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
