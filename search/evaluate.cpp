@@ -369,6 +369,13 @@ float evaluate_position_resumed(const Board* board, int side, std::uint64_t held
     return finish_pass(&state, board, side, held & (~std::uint64_t{0} << start));
 }
 
+float evaluate_grandchild(const Board* board, int side, std::uint64_t held,
+                          const EvalPrefix& grandparent, std::uint64_t parent_changed,
+                          std::uint64_t changed) {
+    const int start = std::countr_zero(parent_changed | changed);
+    return evaluate_position_resumed(board, side, held, grandparent, start);
+}
+
 float evaluate_position(const Board* board, int side) {
     return evaluate_position_among(board, side, ~std::uint64_t{0});
 }

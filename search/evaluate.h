@@ -41,6 +41,12 @@ void evaluate_prefix(const Board* board, int side, std::uint64_t held, EvalPrefi
 // square start (board_square_index).
 [[nodiscard]] float evaluate_position_resumed(const Board* board, int side, std::uint64_t held,
                                               const EvalPrefix& prefix, int start);
+// evaluate_position_among(board, side, held) for a board two moves below the prefix's: the
+// first move changed the squares of parent_changed, the second those of changed (sets of
+// board_square_bit). The pass resumes at the first square either move changed.
+[[nodiscard]] float evaluate_grandchild(const Board* board, int side, std::uint64_t held,
+                                        const EvalPrefix& grandparent,
+                                        std::uint64_t parent_changed, std::uint64_t changed);
 // Number of squares holding a piece of that side and kind.
 [[nodiscard]] int count_pieces(const Board* board, int side, int kind);
 // Tallies board for side.

@@ -175,7 +175,7 @@ struct LeafContext {
     float            orientation;  // -1 in a minimising node
     std::uint64_t    held;
     LeafPrefix*      prefix;
-    int              first_changed;
+    std::uint64_t    parent_changed;  // the squares the node's own move changed
 };
 
 // A leaf's score as its node compares it: negated in a minimising node, so that the node
@@ -208,9 +208,8 @@ float leaf_float_score(const Board* leaf, const LeafContext& context, std::uint6
         evaluate_prefix(cache->board, context.eval_side, cache->held, &cache->prefix);
         cache->made = true;
     }
-    const int first_changed = std::countr_zero(changed);
-    const int start = first_changed < context.first_changed ? first_changed : context.first_changed;
-    return evaluate_position_resumed(leaf, context.eval_side, held, cache->prefix, start);
+    return evaluate_grandchild(leaf, context.eval_side, held, cache->prefix, context.parent_changed,
+                               changed);
 }
 
 float leaf_value(LeafScore* leaf, const LeafContext& context) {
@@ -346,7 +345,7 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
                                  minimizing == 1 ? -1.0f : 1.0f,
                                  board_occupied(next_carried.occupancy),
                                  carried.prefix,
-                                 std::countr_zero(changed)};
+                                 changed};
         const float       s = leaves_search(line, leaves, replies, next_safety, next, minimizing,
                                             alpha, beta, &legal);
         movepool_list_end(replies);

@@ -263,6 +263,7 @@ TEST(MoveGeneration, FactsCarriedAlongALineEqualFreshOnes) {
         {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},  // two royal pieces, one to take
         {VARIANT_NORMAL, "k7/8/8/8/8/8/1q6/K1K5 w - -", 1},  // two royal pieces to move
         {VARIANT_NORMAL, "k7/8/8/8/8/8/K7/K7 w - -", 1},     // the first passes the second
+        {VARIANT_NORMAL, "8/8/8/8/8/8/8/Kk6 w - -", 1},      // one royal piece takes the other
     };
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);

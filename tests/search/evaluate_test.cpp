@@ -317,4 +317,66 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
     EXPECT_GT(plain_moves, 1000);  // the board-free tally has been put to the test
 }
 
+// The search scores a leaf by resuming the pass over its grandparent, the node two plies up,
+// at the first square either move changed. Every leaf two plies below every node of trees of
+// depth 3, in both variants, for both sides, gets the bits of a fresh evaluation.
+int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
+    int mismatches = 0;
+    const std::uint64_t held = board_occupied(board_occupancy(grandparent));
+    EvalPrefix          passes[3];
+    for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side)
+        evaluate_prefix(grandparent, side, held, &passes[side]);
+    Board children{};
+    movegen_all(&children, grandparent, mover);
+    for (const MoveSlot* m = children.link; m != nullptr; m = m->next) {
+        Board child;
+        board_copy_position(&child, grandparent);
+        board_make_slot_move(&child, m);
+        const std::uint64_t parent_changed = board_move_squares(grandparent, movepool_slot_move(m));
+        const std::uint64_t child_held     = board_occupied(board_occupancy(&child));
+        Board               leaves{};
+        movegen_all(&leaves, &child, board_other_side(static_cast<Side>(mover)));
+        for (const MoveSlot* l = leaves.link; l != nullptr; l = l->next) {
+            Board leaf;
+            board_copy_position(&leaf, &child);
+            board_make_slot_move(&leaf, l);
+            const std::uint64_t changed = board_move_squares(&child, movepool_slot_move(l));
+            for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side)
+                if (float_bits(evaluate_grandchild(&leaf, side, child_held | changed,
+                                                   passes[side], parent_changed, changed)) !=
+                    float_bits(evaluate_position(&leaf, side)))
+                    ++mismatches;
+        }
+        movepool_free_list(&leaves);
+        if (depth > 2)
+            mismatches += grandchild_mismatches(&child, board_other_side(static_cast<Side>(mover)),
+                                                depth - 1);
+    }
+    movepool_free_list(&children);
+    return mismatches;
+}
+
+TEST_F(Evaluation, LeafResumedFromItsGrandparentsPassEqualsAFreshScore) {
+    struct Tree {
+        int         variant;
+        const char* fen;
+        int         side;
+    };
+    // clang-format off
+    const Tree trees[] = {
+        {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq", SIDE_WHITE},
+        {VARIANT_NORMAL, "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6", SIDE_WHITE},
+        {VARIANT_NORMAL, "8/P1k5/8/3pP3/8/8/1p4K1/8 b - -", SIDE_BLACK},
+        {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq", SIDE_WHITE},
+        {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", SIDE_BLACK},
+    };
+    // clang-format on
+    for (const Tree& t : trees) {
+        SCOPED_TRACE(t.fen);
+        game_variant      = t.variant;
+        const Board board = board_from_fen(t.fen, t.variant);
+        EXPECT_EQ(grandchild_mismatches(&board, t.side, 3), 0);
+    }
+}
+
 }  // namespace
