@@ -192,9 +192,10 @@ struct RoyalSafety {
 [[nodiscard]] RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety,
                                                    const Board* before, const Board* after,
                                                    const Move& move, int mover);
-// board_in_check(after, mover) for the same boards.
-[[nodiscard]] int board_in_check_after(const RoyalSafety& mover_safety, const Board* before,
-                                       const Board* after, const Move& move, int mover);
+// Whether mover's royal piece is attacked in after (board_in_check(after, mover) == 0) for the
+// same boards.
+[[nodiscard]] bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
+                                              const Board* after, const Move& move, int mover);
 // True when the move of the piece on (fx, fy) to file tx cannot leave its side's royal piece
 // attacked, so that it needs no trial on a copy.
 [[nodiscard]] inline bool board_move_surely_safe(const RoyalSafety& safety, const Board* board,

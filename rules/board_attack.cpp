@@ -181,14 +181,11 @@ RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety, const Boar
                             mover_royal_after(mover_safety.royal, before, after, move, mover));
 }
 
-int board_in_check_after(const RoyalSafety& mover_safety, const Board* before,
-                         const Board* after, const Move& move, int mover) {
+bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
+                                const Board* after, const Move& move, int mover) {
     const int royal = mover_royal_after(mover_safety.royal, before, after, move, mover);
-    if (royal < 0)
-        return -1;
-    king_safety_filter = 1;  // an attack question always leaves the filter on
-    return board_attacked_by(after, royal >> 3, royal & 7,
-                             board_other_side(static_cast<Side>(mover)));
+    return royal >= 0 && board_attacked_by(after, royal >> 3, royal & 7,
+                                           board_other_side(static_cast<Side>(mover))) == 0;
 }
 
 int board_square_attacked(const Board* board, int x, int y) {

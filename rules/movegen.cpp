@@ -61,7 +61,7 @@ int side_in_check(G& g, Side side) {
 }
 
 // Plays the move on a copy: does it leave the mover's royal piece attacked?
-bool leaves_royal_attacked(const Board* board, int fx, int fy, int tx, int ty, int promotion,
+bool trial_leaves_royal_attacked(const Board* board, int fx, int fy, int tx, int ty, int promotion,
                            int double_step) {
     Board copy;
     board_copy_position(&copy, board);
@@ -98,7 +98,7 @@ template <class G>
 bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion,
                   int double_step) {
     return !(g.filter == Filter::fast && board_move_surely_safe(g.safety, g.board, fx, fy, tx)) &&
-           leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
+           trial_leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
 }
 
 // Small enough to be inlined into every generator: the search generates without the filter.

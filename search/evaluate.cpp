@@ -300,12 +300,12 @@ inline void pass_square(PassState* state, const Square& square, int i, int side,
     state->own_rooks += own && kind == KIND_ROOK ? 1 : 0;
 }
 
-// The pass over the squares of held, then the pawn neighbour and pair terms.
-float finish_pass(PassState* state, const Board* board, int side, std::uint64_t held) {
+// The pass over the squares of occupied, then the pawn neighbour and pair terms.
+float finish_pass(PassState* state, const Board* board, int side, std::uint64_t occupied) {
     const auto&   terms   = TERM_TABLE.terms[variant_index()];
     const Square* squares = &board->squares[0][0];
-    for (; held != 0; held &= held - 1) {
-        const int i = std::countr_zero(held);
+    for (; occupied != 0; occupied &= occupied - 1) {
+        const int i = std::countr_zero(occupied);
         pass_square(state, squares[i], i, side, terms);
     }
     float score = state->score;
@@ -333,12 +333,12 @@ float finish_pass(PassState* state, const Board* board, int side, std::uint64_t 
 // A term that does not apply is added as a zero: the score starts at +0 and a sum of floats
 // becomes -0 only from two -0 terms, so adding a zero never changes its bits.
 // Squares outside the set are empty and add nothing; the set's bits rise in board order.
-float evaluate_position_among(const Board* board, int side, std::uint64_t held) {
+float evaluate_position_among(const Board* board, int side, std::uint64_t occupied) {
     PassState state{};
-    return finish_pass(&state, board, side, held);
+    return finish_pass(&state, board, side, occupied);
 }
 
-void evaluate_prefix(const Board* board, int side, std::uint64_t held, EvalPrefix* prefix) {
+void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalPrefix* prefix) {
     const auto&   terms   = TERM_TABLE.terms[variant_index()];
     const Square* squares = &board->squares[0][0];
     PassState     state{};
@@ -346,13 +346,13 @@ void evaluate_prefix(const Board* board, int side, std::uint64_t held, EvalPrefi
         prefix->score[i]       = state.score;
         prefix->own_bishops[i] = static_cast<std::int8_t>(state.own_bishops);
         prefix->own_rooks[i]   = static_cast<std::int8_t>(state.own_rooks);
-        if ((held >> i & 1) != 0)
+        if ((occupied >> i & 1) != 0)
             pass_square(&state, squares[i], i, side, terms);
     }
     std::memcpy(prefix->pawn_rows, state.pawn_rows, sizeof prefix->pawn_rows);
 }
 
-float evaluate_position_resumed(const Board* board, int side, std::uint64_t held,
+float evaluate_position_resumed(const Board* board, int side, std::uint64_t occupied,
                                 const EvalPrefix& prefix, int start) {
     PassState state;
     state.score       = prefix.score[start];
@@ -366,14 +366,14 @@ float evaluate_position_resumed(const Board* board, int side, std::uint64_t held
         for (int s = 0; s < 3; ++s)
             state.pawn_rows[s][x] = static_cast<std::uint8_t>(prefix.pawn_rows[s][x] & seen);
     }
-    return finish_pass(&state, board, side, held & (~std::uint64_t{0} << start));
+    return finish_pass(&state, board, side, occupied & (~std::uint64_t{0} << start));
 }
 
-float evaluate_grandchild(const Board* board, int side, std::uint64_t held,
+float evaluate_grandchild(const Board* board, int side, std::uint64_t occupied,
                           const EvalPrefix& grandparent, std::uint64_t parent_changed,
                           std::uint64_t changed) {
     const int start = std::countr_zero(parent_changed | changed);
-    return evaluate_position_resumed(board, side, held, grandparent, start);
+    return evaluate_position_resumed(board, side, occupied, grandparent, start);
 }
 
 float evaluate_position(const Board* board, int side) {

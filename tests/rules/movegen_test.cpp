@@ -240,8 +240,8 @@ int carried_fact_mismatches(const Board* board, int side, const RoyalSafety& car
         Board      child;
         board_copy_position(&child, board);
         board_make_slot_move(&child, m);
-        if (board_in_check_after(carried, board, &child, move, side) !=
-            board_in_check(&child, side))
+        if (board_royal_attacked_after(carried, board, &child, move, side) !=
+            (board_in_check(&child, side) == 0))
             ++mismatches;
         if (depth > 0)
             mismatches += carried_fact_mismatches(

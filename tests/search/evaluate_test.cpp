@@ -277,9 +277,9 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
             for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side) {
                 EvalTally tally;
                 evaluate_tally(&board, side, &tally);
-                const std::uint64_t held = board_occupied(board_occupancy(&board));
+                const std::uint64_t occupied = board_occupied(board_occupancy(&board));
                 EvalPrefix          prefix;
-                evaluate_prefix(&board, side, held, &prefix);
+                evaluate_prefix(&board, side, occupied, &prefix);
                 for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
                     Board after;
                     board_copy_position(&after, &board);
@@ -302,11 +302,11 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                     // The float score read only from the board's pieces and the move's squares,
                     // and resumed from the board's pass at the move's first square or before.
                     const std::uint32_t score = float_bits(evaluate_position(&after, side));
-                    EXPECT_EQ(float_bits(evaluate_position_among(&after, side, held | changed)),
+                    EXPECT_EQ(float_bits(evaluate_position_among(&after, side, occupied | changed)),
                               score);
                     const int first = std::countr_zero(changed);
                     for (const int start : {first, first / 2, 0})
-                        EXPECT_EQ(float_bits(evaluate_position_resumed(&after, side, held | changed,
+                        EXPECT_EQ(float_bits(evaluate_position_resumed(&after, side, occupied | changed,
                                                                        prefix, start)),
                                   score);
                 }
@@ -322,10 +322,10 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
 // depth 3, in both variants, for both sides, gets the bits of a fresh evaluation.
 int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
     int mismatches = 0;
-    const std::uint64_t held = board_occupied(board_occupancy(grandparent));
+    const std::uint64_t occupied = board_occupied(board_occupancy(grandparent));
     EvalPrefix          passes[3];
     for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side)
-        evaluate_prefix(grandparent, side, held, &passes[side]);
+        evaluate_prefix(grandparent, side, occupied, &passes[side]);
     Board children{};
     movegen_all(&children, grandparent, mover);
     for (const MoveSlot* m = children.link; m != nullptr; m = m->next) {
@@ -333,7 +333,7 @@ int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
         board_copy_position(&child, grandparent);
         board_make_slot_move(&child, m);
         const std::uint64_t parent_changed = board_move_squares(grandparent, movepool_slot_move(m));
-        const std::uint64_t child_held     = board_occupied(board_occupancy(&child));
+        const std::uint64_t child_occupied     = board_occupied(board_occupancy(&child));
         Board               leaves{};
         movegen_all(&leaves, &child, board_other_side(static_cast<Side>(mover)));
         for (const MoveSlot* l = leaves.link; l != nullptr; l = l->next) {
@@ -342,7 +342,7 @@ int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
             board_make_slot_move(&leaf, l);
             const std::uint64_t changed = board_move_squares(&child, movepool_slot_move(l));
             for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side)
-                if (float_bits(evaluate_grandchild(&leaf, side, child_held | changed,
+                if (float_bits(evaluate_grandchild(&leaf, side, child_occupied | changed,
                                                    passes[side], parent_changed, changed)) !=
                     float_bits(evaluate_position(&leaf, side)))
                     ++mismatches;
