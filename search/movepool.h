@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "rules/board.h"
+#include "rules/movegen.h"
 
 inline constexpr int MOVEPOOL_SIZE = 5000;
 
@@ -27,15 +28,6 @@ extern std::int32_t movepool_cursor;  // where the next allocation starts lookin
 extern std::int32_t movepool_used;    // slots taken and not given back
 extern std::int32_t movepool_peak_mark;  // one more than the greatest use since the last reset
 
-// A list of moves in generation order, kept in the pool's stack rather than in slots: the
-// search and perft take their lists there and give them back newest first. The pool counts
-// them as taken, so its use, its peak and its room are those of taking a slot per move.
-struct MoveList {
-    Move* moves;
-    int   count;
-    int   capacity;  // moves beyond it are dropped, as a full pool drops them
-};
-
 // Obtains and zero-fills the slots: 0 on success, -1 when the memory cannot be had.
 [[nodiscard]] int movepool_init();
 // Takes a free slot at or after the cursor; null when there is none.
@@ -51,6 +43,9 @@ void movepool_reset_peak();
 // The peak mark.
 [[nodiscard]] int movepool_peak();
 
+// The search and perft take their move lists in the pool's stack rather than in slots, and give
+// them back newest first. The pool counts them as taken, so its use, its peak and its room are
+// those of taking a slot per move.
 // An empty list at the top of the stack, with room for as many moves as the pool has free.
 [[nodiscard]] MoveList movepool_list_begin();
 // Counts the list's moves as taken: the use and the peak change as count allocations would.
