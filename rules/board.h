@@ -66,6 +66,11 @@ constexpr Side board_other_side(Side side) {
     return side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
 }
 
+// Whether (x, y) is a square of the board.
+constexpr bool board_on_board(int x, int y) {
+    return x >= 0 && x <= 7 && y >= 0 && y <= 7;
+}
+
 // The bit of square (x, y) in a 64-bit set of squares, in board order.
 constexpr std::uint64_t board_square_bit(int x, int y) {
     return std::uint64_t{1} << (x * 8 + y);
@@ -164,12 +169,12 @@ void board_make_listed_move(Board* board, const Move& move);
 // of the current variant (the same answer as asking each attacker's moves, computed from rays
 // and jump targets).
 [[nodiscard]] int board_attacked_by(const Board* board, int x, int y, int attacker);
-// The pieces of side that stand alone between (x, y) and an enemy bishop, rook or queen that
-// would attack (x, y) along that line if they moved away, as a set of board_square_bit.
-[[nodiscard]] std::uint64_t board_pinned_pieces(const Board* board, int x, int y, int side);
 // 0 and the square of side's first royal piece in board order; -1 if it has none.
 [[nodiscard]] int board_find_royal(const Board* board, int side, int* x, int* y);
 
+// RoyalSafety::other_royal where the other side's royal piece has not been looked for yet:
+// board_royal_safety looks only for the side's own, and the first move's safety after it
+// looks for the other afresh.
 inline constexpr std::int8_t ROYAL_NOT_LOOKED_FOR = -2;
 
 // What a side's royal piece risks before any of the side's moves is tried. A move can leave
@@ -178,7 +183,7 @@ inline constexpr std::int8_t ROYAL_NOT_LOOKED_FOR = -2;
 struct RoyalSafety {
     bool          has_royal;  // without one, no move can leave a royal piece attacked
     bool          attacked;   // the first royal piece in board order is attacked now
-    std::uint64_t pinned;     // board_pinned_pieces of it while it is not attacked
+    std::uint64_t pinned;     // the side's pieces pinned to it while it is not attacked
     // Where the first royal pieces in board order stand (board_square_index), -1 for none: the
     // side's, and the other side's (ROYAL_NOT_LOOKED_FOR from board_royal_safety), for the
     // positions after the side's moves.

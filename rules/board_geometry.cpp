@@ -3,10 +3,6 @@
 
 namespace {
 
-constexpr bool on_board(int x, int y) {
-    return x >= 0 && x <= 7 && y >= 0 && y <= 7;
-}
-
 template <int N>
 constexpr std::array<BoardTargets, 64> make_targets(const BoardStep (&steps)[N]) {
     std::array<BoardTargets, 64> table{};
@@ -15,7 +11,7 @@ constexpr std::array<BoardTargets, 64> make_targets(const BoardStep (&steps)[N])
         for (const BoardStep& s : steps) {
             const int x = (i >> 3) + s.dx;
             const int y = (i & 7) + s.dy;
-            if (on_board(x, y))
+            if (board_on_board(x, y))
                 t.squares[t.count++] = static_cast<std::uint8_t>(board_square_index(x, y));
         }
     }
@@ -28,7 +24,7 @@ constexpr std::array<std::array<std::uint8_t, 8>, 64> make_ray_lengths() {
         for (int d = 0; d < 8; ++d) {
             const BoardStep& s = BOARD_RAY_STEPS[d];
             int              n = 0;
-            for (int x = (i >> 3) + s.dx, y = (i & 7) + s.dy; on_board(x, y); x += s.dx, y += s.dy)
+            for (int x = (i >> 3) + s.dx, y = (i & 7) + s.dy; board_on_board(x, y); x += s.dx, y += s.dy)
                 ++n;
             table[i][d] = static_cast<std::uint8_t>(n);
         }
