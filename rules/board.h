@@ -126,8 +126,8 @@ struct BoardOccupancy {
 [[nodiscard]] BoardOccupancy board_occupancy(const Board* board);
 // The occupancy of after, a board that differs from one whose occupancy is given at most on
 // the squares of changed.
-[[nodiscard]] BoardOccupancy board_occupancy_after(const BoardOccupancy& before,
-                                                   const Board* after, std::uint64_t changed);
+[[nodiscard]] BoardOccupancy board_occupancy_after(const BoardOccupancy& before, const Board* after,
+                                                   std::uint64_t changed);
 // Every square of the occupancy.
 [[nodiscard]] constexpr std::uint64_t board_occupied(const BoardOccupancy& occupancy) {
     return occupancy.of_side[0] | occupancy.of_side[SIDE_WHITE] | occupancy.of_side[SIDE_BLACK];

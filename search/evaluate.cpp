@@ -104,7 +104,8 @@ constexpr PieceTable make_piece_table() {
         for (int side = 0; side < 3; ++side)
             for (int kind = 0; kind <= KIND_PAWN; ++kind)
                 for (int i = 0; i < 64; ++i) {
-                    const PieceParts parts = piece_parts(kind, side, i >> 3, i & 7, knightmate == 1);
+                    const PieceParts parts =
+                        piece_parts(kind, side, i >> 3, i & 7, knightmate == 1);
                     table.twentieths[knightmate][side][kind][i] =
                         static_cast<std::int16_t>(parts.placement + parts.material);
                 }
@@ -130,7 +131,8 @@ constexpr TermTable make_term_table() {
         for (int side = 0; side < 3; ++side)
             for (int kind = 0; kind < KIND_PAWN; ++kind)
                 for (int i = 0; i < 64; ++i) {
-                    const PieceParts parts = piece_parts(kind, side, i >> 3, i & 7, knightmate == 1);
+                    const PieceParts parts =
+                        piece_parts(kind, side, i >> 3, i & 7, knightmate == 1);
                     table.terms[knightmate][side][kind][i] = {term(parts.placement),
                                                               term(parts.material)};
                 }
@@ -147,8 +149,8 @@ int variant_index() {
 int piece_twentieths(const Square& square, int x, int y) {
     if (square.kind > KIND_PAWN)
         return 0;
-    return PIECE_TABLE.twentieths[variant_index()][pawn_side_index(square.side)][square.kind]
-                                 [x * 8 + y];
+    return PIECE_TABLE
+        .twentieths[variant_index()][pawn_side_index(square.side)][square.kind][x * 8 + y];
 }
 
 // The same, counted for side: the other side's pieces count against it.
@@ -181,9 +183,9 @@ constexpr PawnFileTable make_pawn_file_table() {
     }
     for (int a = 0; a < 8; ++a)
         for (int b = 0; b < 8; ++b)
-            table.neighbours[a + 1][b + 1] = static_cast<std::int8_t>(
-                (a == b ? PAWNS_SIDE_BY_SIDE_TW : 0) +
-                (a == b + 1 || a == b - 1 ? PAWNS_ONE_ROW_APART_TW : 0));
+            table.neighbours[a + 1][b + 1] =
+                static_cast<std::int8_t>((a == b ? PAWNS_SIDE_BY_SIDE_TW : 0) +
+                                         (a == b + 1 || a == b - 1 ? PAWNS_ONE_ROW_APART_TW : 0));
     return table;
 }
 
@@ -458,8 +460,8 @@ int pawn_push_pawns(const EvalTally& tally, int s, int x, int from_y, int to_y, 
     }
     if (x < 7) {
         const int right = PAWN_FILE_TABLE.highest[rows[x + 1]];
-        change += PAWN_FILE_TABLE.neighbours[now_top][right] -
-                  PAWN_FILE_TABLE.neighbours[was_top][right];
+        change +=
+            PAWN_FILE_TABLE.neighbours[now_top][right] - PAWN_FILE_TABLE.neighbours[was_top][right];
     }
     return tally.pawns + (s == side ? change : -change);
 }

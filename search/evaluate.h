@@ -11,10 +11,10 @@ struct Move;
 // board it stays within 0.005 of the tally / 20 (at most 158 additions of partial sums below
 // 700). Two boards whose tallies differ therefore compare in floats as their tallies do.
 struct EvalTally {
-    int         pieces;            // placement and material of every piece
-    int         pawns;             // doubled pawns and pawn neighbours
-    int         own_bishops;       // the evaluated side's bishops
-    int         own_rooks;         // and rooks
+    int          pieces;           // placement and material of every piece
+    int          pawns;            // doubled pawns and pawn neighbours
+    int          own_bishops;      // the evaluated side's bishops
+    int          own_rooks;        // and rooks
     std::uint8_t pawn_rows[3][8];  // per file, bit y set for a pawn on row y: [0] of neither
                                    // side, [1] white, [2] black
 };
@@ -45,8 +45,8 @@ void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalP
 // first move changed the squares of parent_changed, the second those of changed (sets of
 // board_square_bit). The pass resumes at the first square either move changed.
 [[nodiscard]] float evaluate_grandchild(const Board* board, int side, std::uint64_t occupied,
-                                        const EvalPrefix& grandparent,
-                                        std::uint64_t parent_changed, std::uint64_t changed);
+                                        const EvalPrefix& grandparent, std::uint64_t parent_changed,
+                                        std::uint64_t changed);
 // Number of squares holding a piece of that side and kind.
 [[nodiscard]] int count_pieces(const Board* board, int side, int kind);
 // Tallies board for side.

@@ -95,8 +95,8 @@ void movepool_list_end(const MoveList& list) {
 }
 
 Move movepool_slot_move(const MoveSlot* slot) {
-    return Move{slot->from_x, slot->from_y, slot->to_x, slot->to_y, slot->promotion,
-                slot->double_step};
+    return Move{slot->from_x, slot->from_y,    slot->to_x,
+                slot->to_y,   slot->promotion, slot->double_step};
 }
 
 void movepool_slot_set_move(MoveSlot* slot, const Move& move) {

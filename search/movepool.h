@@ -54,4 +54,4 @@ void movepool_list_commit(const MoveList& list);
 void movepool_list_end(const MoveList& list);
 // The fields of a slot's move, read and written.
 [[nodiscard]] Move movepool_slot_move(const MoveSlot* slot);
-void movepool_slot_set_move(MoveSlot* slot, const Move& move);
+void               movepool_slot_set_move(MoveSlot* slot, const Move& move);

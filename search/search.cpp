@@ -48,7 +48,7 @@ constexpr float ITERATION_NO_BEST   = -1000.0f;
 struct PvMove {
     Move      move;
     PieceKind kind;  // the moving piece, which decides the castling text
-    char        mark;  // '#' after a mating move, '=' after a stalemating one, else 0
+    char      mark;  // '#' after a mating move, '=' after a stalemating one, else 0
 };
 
 // Every move text takes at least three characters and a blank, so this many moves always
@@ -128,8 +128,8 @@ struct GrandparentPass {
 struct Carried {
     EvalTally        tally;  // for the evaluated side
     BoardOccupancy   occupancy;
-    RoyalSafety      safety;           // of the side to move
-    bool             has_safety;       // false before a root move: each is tested afresh
+    RoyalSafety      safety;            // of the side to move
+    bool             has_safety;        // false before a root move: each is tested afresh
     GrandparentPass* grandparent_pass;  // for the leaves two plies below, else null
 };
 
@@ -212,8 +212,8 @@ const Board* leaf_board(LeafScore* leaf, const LeafContext& context) {
 }
 
 float leaf_float_score(const Board* leaf, const LeafContext& context, std::uint64_t changed) {
-    const std::uint64_t occupied = context.occupied | changed;
-    GrandparentPass* const pass  = context.grandparent_pass;
+    const std::uint64_t    occupied = context.occupied | changed;
+    GrandparentPass* const pass     = context.grandparent_pass;
     if (pass == nullptr)
         return evaluate_position_among(leaf, context.eval_side, occupied);
     if (!pass->made) {
@@ -328,10 +328,10 @@ float replies_search(PvLine* line, const Board* position, const Carried& carried
         if (polls && poll_ends_node())
             return SCORE_MATED;
         reply_line.length = 0;
-        const float s     = minimizing == 1 ? node_search(&reply_line, position, carried, q, depth,
-                                                          0, SCORE_MATED, beta)
-                                            : node_search(&reply_line, position, carried, q, depth,
-                                                          1, alpha, SCORE_MATES);
+        const float s =
+            minimizing == 1
+                ? node_search(&reply_line, position, carried, q, depth, 0, SCORE_MATED, beta)
+                : node_search(&reply_line, position, carried, q, depth, 1, alpha, SCORE_MATES);
         if (s <= SCORE_ILLEGAL_AT_MOST)
             continue;
         ++legal;
@@ -393,10 +393,12 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
     movepool_list_commit(replies);
     float score = 0.0f;
     if (depth - 1 == 1) {
-        const LeafContext leaves{&position, &next.tally, eval_side, minimizing == 1 ? -1.0f : 1.0f,
-                                 occupied,  carried.grandparent_pass, changed};
-        score = leaves_search(line, leaves, replies, next.safety, next_side, minimizing, alpha,
-                              beta);
+        const LeafContext leaves{&position, &next.tally,
+                                 eval_side, minimizing == 1 ? -1.0f : 1.0f,
+                                 occupied,  carried.grandparent_pass,
+                                 changed};
+        score =
+            leaves_search(line, leaves, replies, next.safety, next_side, minimizing, alpha, beta);
     } else {
         score = replies_search(line, &position, next, replies, depth - 1, minimizing, alpha, beta);
     }

@@ -198,14 +198,13 @@ TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
     };
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
-        const Board board = test_board(t.fen, t.variant);
-        const auto agrees = [](const Board* node, int side, const Board& work) {
+        const Board board  = test_board(t.fen, t.variant);
+        const auto  agrees = [](const Board* node, int side, const Board& work) {
             return test_move_texts(work) == literal_legal(node, side);
         };
         EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_legal, agrees), 0);
     }
 }
-
 
 // The search carries the royal pieces' squares and the occupied squares from node to node
 // instead of looking for them on every board. Along every line of the trees, the carried
@@ -260,7 +259,7 @@ TEST(MoveGeneration, FactsCarriedAlongALineEqualFreshOnes) {
         {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
         {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
         {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
-        {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},  // two royal pieces, one to take
+        {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},    // two royal pieces, one to take
         {VARIANT_NORMAL, "k7/8/8/8/8/8/1q6/K1K5 w - -", 1},  // two royal pieces to move
         {VARIANT_NORMAL, "k7/8/8/8/8/8/K7/K7 w - -", 1},     // the first passes the second
         {VARIANT_NORMAL, "8/8/8/8/8/8/8/Kk6 w - -", 1},      // one royal piece takes the other
@@ -306,7 +305,7 @@ ListReading read_list_form(const ListForm& form, const Board* board, int side) {
     movepool_list_commit(list);
     ListReading reading{{}, movepool_used, movepool_peak()};
     for (int i = list.count - 1; i >= 0; --i) {
-        MoveSlot m{};
+        MoveSlot    m{};
         const Move& move = list.moves[i];
         m.from_x         = move.from_x;
         m.from_y         = move.from_y;
@@ -346,15 +345,14 @@ TEST(MoveGeneration, ListFormsEqualThePoolLists) {
     for (const ListForm& form : LIST_FORMS)
         for (const Tree& t : trees) {
             SCOPED_TRACE(std::string(form.name) + " " + t.fen);
-            const Board board = test_board(t.fen, t.variant);
-            const auto agrees = [&form](const Board* node, int side, const Board&) {
+            const Board board  = test_board(t.fen, t.variant);
+            const auto  agrees = [&form](const Board* node, int side, const Board&) {
                 // The node's own pool list is taken: both forms stack on top of it.
                 movepool_reset_peak();
                 const ListReading pool = read_pool_form(form, node, side);
                 movepool_reset_peak();
                 const ListReading list = read_list_form(form, node, side);
-                return list.texts == pool.texts && list.used == pool.used &&
-                       list.peak == pool.peak;
+                return list.texts == pool.texts && list.used == pool.used && list.peak == pool.peak;
             };
             EXPECT_EQ(tree_mismatches(&board, t.side, 2, form.pool_form, agrees), 0);
         }
@@ -382,7 +380,6 @@ TEST(MoveGeneration, ListFormsKeepWhatANearlyFullPoolKeeps) {
         }
     EXPECT_EQ(movepool_used, 0);
 }
-
 
 // The generator walks precomputed jump targets and ray lengths; the rules define it by stepping
 // from the square in the listed direction orders and testing each target for the edge. This
@@ -445,7 +442,8 @@ class LiteralGenerator {
                     add(x, y, x, y + d, p);
             } else {
                 add(x, y, x, y + d);
-                if (y == (side == SIDE_WHITE ? 6 : 1) && board_square_free(board_, x, y + 2 * d) == 0)
+                if (y == (side == SIDE_WHITE ? 6 : 1) &&
+                    board_square_free(board_, x, y + 2 * d) == 0)
                     add(x, y, x, y + 2 * d, 0, 1);
             }
         }
@@ -470,17 +468,17 @@ class LiteralGenerator {
         Board copy;
         board_copy_position(&copy, board_);
         board_shift_piece(&copy, x, y, px, y);
-        king_safety_filter = 0;
+        king_safety_filter  = 0;
         const bool attacked = board_square_attacked(&copy, px, y) == 0;
-        king_safety_filter = 1;
+        king_safety_filter  = 1;
         return attacked;
     }
     void castling(int x, int y) {
         const Side side = board_->squares[x][y].side;
         if (x != 4 || board_in_check(board_, side) == 0)
             return;
-        const bool white = side == SIDE_WHITE;
-        auto own_rook = [&](int rx) {
+        const bool white    = side == SIDE_WHITE;
+        auto       own_rook = [&](int rx) {
             return board_->squares[rx][y].kind == KIND_ROOK && board_->squares[rx][y].side == side;
         };
         auto empty = [&](int fx) { return board_->squares[fx][y].kind == KIND_EMPTY; };
@@ -553,8 +551,8 @@ TEST(MoveGeneration, ListEqualsSteppingFromEverySquare) {
     };
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
-        const Board board = test_board(t.fen, t.variant);
-        const auto agrees = [](const Board* node, int side, const Board& work) {
+        const Board board  = test_board(t.fen, t.variant);
+        const auto  agrees = [](const Board* node, int side, const Board& work) {
             return generated_texts(work) == LiteralGenerator(node, side).moves();
         };
         EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, agrees), 0);

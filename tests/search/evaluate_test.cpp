@@ -306,8 +306,8 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                               score);
                     const int first = std::countr_zero(changed);
                     for (const int start : {first, first / 2, 0})
-                        EXPECT_EQ(float_bits(evaluate_position_resumed(&after, side, occupied | changed,
-                                                                       prefix, start)),
+                        EXPECT_EQ(float_bits(evaluate_position_resumed(
+                                      &after, side, occupied | changed, prefix, start)),
                                   score);
                 }
             }
@@ -321,8 +321,8 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
 // at the first square either move changed. Every leaf two plies below every node of trees of
 // depth 3, in both variants, for both sides, gets the bits of a fresh evaluation.
 int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
-    int mismatches = 0;
-    const std::uint64_t occupied = board_occupied(board_occupancy(grandparent));
+    int                 mismatches = 0;
+    const std::uint64_t occupied   = board_occupied(board_occupancy(grandparent));
     EvalPrefix          passes[3];
     for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side)
         evaluate_prefix(grandparent, side, occupied, &passes[side]);
@@ -333,7 +333,7 @@ int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
         board_copy_position(&child, grandparent);
         board_make_slot_move(&child, m);
         const std::uint64_t parent_changed = board_move_squares(grandparent, movepool_slot_move(m));
-        const std::uint64_t child_occupied     = board_occupied(board_occupancy(&child));
+        const std::uint64_t child_occupied = board_occupied(board_occupancy(&child));
         Board               leaves{};
         movegen_all(&leaves, &child, board_other_side(static_cast<Side>(mover)));
         for (const MoveSlot* l = leaves.link; l != nullptr; l = l->next) {
