@@ -48,7 +48,7 @@ char promotion_letter(int kind) {
 
 }  // namespace
 
-int move_letter_kind(char letter) {
+int move_diagram_letter_kind(char letter, int variant) {
     switch (letter) {
     case 'k':
         return KIND_KING;
@@ -59,14 +59,21 @@ int move_letter_kind(char letter) {
     case 'b':
         return KIND_BISHOP;
     case 'n':
-        return KIND_KNIGHT;
+        return variant == VARIANT_KNIGHTMATE ? -1 : KIND_KNIGHT;
     case 'm':
-        return knightmate_letters() ? KIND_KNIGHT : -1;
+        return variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : -1;
     case 'p':
         return KIND_PAWN;
     default:
         return -1;
     }
+}
+
+int move_letter_kind(char letter) {
+    // Front ends may still write Knightmate's king-stepping piece as the knight it replaces.
+    if (letter == 'n')
+        return KIND_KNIGHT;
+    return move_diagram_letter_kind(letter, game_variant);
 }
 
 int move_parse(const char* text, int side, int* fx, int* fy, int* tx, int* ty, int* promotion) {
