@@ -115,6 +115,28 @@ extern const std::array<BoardTargets, 64> board_step_targets;
 // How many squares lie between a square and the edge along each of BOARD_RAY_STEPS.
 extern const std::array<std::array<std::uint8_t, 8>, 64> board_ray_lengths;
 
+// Does nothing with the empty squares a ray walk passes.
+struct BoardPassEmpty {
+    void operator()(int) const {}
+};
+
+// Walks from square from (board_square_index) along ray direction d, handing each empty
+// square passed to on_empty, and returns the first square holding a piece; -1 when the ray
+// reaches the edge first. The one ray walk of the generator and the attack queries.
+template <class OnEmpty = BoardPassEmpty>
+inline int board_ray_first_piece(const Square* squares, int from, int d, OnEmpty on_empty = {}) {
+    const BoardStep& s     = BOARD_RAY_STEPS[d];
+    const int        delta = board_square_index(s.dx, s.dy);
+    int              t     = from;
+    for (int n = board_ray_lengths[from][d]; n > 0; --n) {
+        t += delta;
+        if (squares[t].kind != KIND_EMPTY)
+            return t;
+        on_empty(t);
+    }
+    return -1;
+}
+
 // Copies the position part of src over dst; dst->link keeps its value.
 void board_copy_position(Board* dst, const Board* src);
 

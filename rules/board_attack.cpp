@@ -17,18 +17,10 @@ bool holds(const Board* board, int x, int y, int side, PieceKind kind) {
 bool slider_attacks(const Square* squares, int i, int attacker, int first_direction,
                     PieceKind kind) {
     for (int d = first_direction; d < first_direction + 4; ++d) {
-        const BoardStep& s     = BOARD_RAY_STEPS[d];
-        const int        delta = board_square_index(s.dx, s.dy);
-        int              t     = i;
-        for (int n = board_ray_lengths[i][d]; n > 0; --n) {
-            t += delta;
-            const Square& sq = squares[t];
-            if (sq.kind != KIND_EMPTY) {
-                if (sq.side == attacker && (sq.kind == kind || sq.kind == KIND_QUEEN))
-                    return true;
-                break;
-            }
-        }
+        const int t = board_ray_first_piece(squares, i, d);
+        if (t >= 0 && squares[t].side == attacker &&
+            (squares[t].kind == kind || squares[t].kind == KIND_QUEEN))
+            return true;
     }
     return false;
 }
@@ -74,26 +66,15 @@ std::uint64_t pinned_pieces(const Board* board, int x, int y, int side) {
     const int     i       = board_square_index(x, y);
     std::uint64_t pinned  = 0;
     for (int d = 0; d < 8; ++d) {
-        const PieceKind  slider = d < BOARD_FIRST_ORTHOGONAL ? KIND_BISHOP : KIND_ROOK;
-        const BoardStep& s      = BOARD_RAY_STEPS[d];
-        const int        delta  = board_square_index(s.dx, s.dy);
-        std::uint64_t    shield = 0;
-        int              t      = i;
-        for (int n = board_ray_lengths[i][d]; n > 0; --n) {
-            t += delta;
-            const Square& sq = squares[t];
-            if (sq.kind == KIND_EMPTY)
-                continue;
-            if (sq.side == side) {
-                if (shield != 0)
-                    break;  // two own pieces: nothing is pinned here
-                shield = std::uint64_t{1} << t;
-                continue;
-            }
-            if (shield != 0 && (sq.kind == slider || sq.kind == KIND_QUEEN))
-                pinned |= shield;
-            break;
-        }
+        const int shield = board_ray_first_piece(squares, i, d);
+        if (shield < 0 || squares[shield].side != side)
+            continue;
+        // The next piece behind the first own one: an enemy slider of this line pins it.
+        const int       behind = board_ray_first_piece(squares, shield, d);
+        const PieceKind slider = d < BOARD_FIRST_ORTHOGONAL ? KIND_BISHOP : KIND_ROOK;
+        if (behind >= 0 && squares[behind].side != side &&
+            (squares[behind].kind == slider || squares[behind].kind == KIND_QUEEN))
+            pinned |= std::uint64_t{1} << shield;
     }
     return pinned;
 }

@@ -115,18 +115,10 @@ template <class G> void gen_rays(const G& g, int x, int y, int first_direction) 
     const Side    mover   = g.board->squares[x][y].side;
     const int     from    = board_square_index(x, y);
     for (int d = first_direction; d < first_direction + 4; ++d) {
-        const BoardStep& s     = BOARD_RAY_STEPS[d];
-        const int        delta = board_square_index(s.dx, s.dy);
-        int              t     = from;
-        for (int n = board_ray_lengths[from][d]; n > 0; --n) {
-            t += delta;
-            const Square& target = squares[t];
-            if (target.kind != KIND_EMPTY && target.side == mover)
-                break;  // own piece blocks
-            gate(g, x, y, t >> 3, t & 7);
-            if (target.kind != KIND_EMPTY)
-                break;  // a capture ends the direction
-        }
+        const int t = board_ray_first_piece(
+            squares, from, d, [&g, x, y](int empty) { gate(g, x, y, empty >> 3, empty & 7); });
+        if (t >= 0 && squares[t].side != mover)
+            gate(g, x, y, t >> 3, t & 7);  // a capture ends the direction; an own piece blocks
     }
 }
 
