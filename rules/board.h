@@ -16,6 +16,8 @@ struct Move {
     std::int8_t to_y;
     std::int8_t promotion;    // kind a promoting pawn becomes, else 0
     std::int8_t double_step;  // 1 for a pawn's two-square advance
+
+    bool operator==(const Move&) const = default;
 };
 
 using Side      = std::uint8_t;  // 0 none, 1 white, 2 black

@@ -2,7 +2,7 @@
 #pragma once
 
 struct Board;
-struct MoveSlot;
+struct Move;
 
 // Results of the move check.
 inline constexpr int MOVE_LEGAL             = 0;
@@ -28,5 +28,5 @@ inline constexpr int MOVE_LEAVES_CHECK      = 4;
                                   int promotion);
 // Text of a move ("e2e4", "e7e8q", "O-O"); returns the static buffer the next call overwrites.
 const char* move_text(int kind, int fx, int fy, int tx, int ty, int promotion);
-// Text of a slot's move, the moving kind read from board (the position before the move).
-const char* move_text_slot(const Board* board, const MoveSlot* slot);
+// Text of a listed move, the moving kind read from board (the position before the move).
+const char* move_text_listed(const Board* board, const Move& move);

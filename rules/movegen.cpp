@@ -77,7 +77,7 @@ void push_move(PoolOutput out, const Move& move) {
     MoveSlot* const slot = movepool_alloc();
     if (slot == nullptr)
         return;  // a full pool silently drops the move
-    movepool_slot_set_move(slot, move);
+    slot->move     = move;
     slot->next     = out.work->link;
     out.work->link = slot;
 }

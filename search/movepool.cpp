@@ -93,17 +93,3 @@ void movepool_list_end(const MoveList& list) {
     list_stack_top -= list.count;
     movepool_used -= list.count;
 }
-
-Move movepool_slot_move(const MoveSlot* slot) {
-    return Move{slot->from_x, slot->from_y,    slot->to_x,
-                slot->to_y,   slot->promotion, slot->double_step};
-}
-
-void movepool_slot_set_move(MoveSlot* slot, const Move& move) {
-    slot->from_x      = move.from_x;
-    slot->from_y      = move.from_y;
-    slot->to_x        = move.to_x;
-    slot->to_y        = move.to_y;
-    slot->promotion   = move.promotion;
-    slot->double_step = move.double_step;
-}

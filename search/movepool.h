@@ -8,19 +8,14 @@
 
 inline constexpr int MOVEPOOL_SIZE = 5000;
 
-// One generated move. The six move fields are written by the taker; self, index and
-// in_use belong to the pool alone.
+// One generated move. The move is written by the taker; self, index and in_use belong to the
+// pool alone.
 struct MoveSlot {
     MoveSlot*     self;   // the slot's own address, written when taken
     std::uint32_t index;  // position in the pool, 0..4999
-    std::int8_t   from_x;
-    std::int8_t   from_y;
-    std::int8_t   to_x;
-    std::int8_t   to_y;
-    std::int8_t   promotion;    // kind a promoting pawn becomes, else 0
-    std::int8_t   double_step;  // 1 for a pawn's two-square advance
-    MoveSlot*     next;         // next slot of the same list, null at the end
-    std::int32_t  in_use;       // 1 while taken
+    Move          move;
+    MoveSlot*     next;    // next slot of the same list, null at the end
+    std::int32_t  in_use;  // 1 while taken
 };
 
 extern MoveSlot*    movepool_slots;   // the 5000 slots, one block
@@ -52,6 +47,3 @@ void movepool_reset_peak();
 void movepool_list_commit(const MoveList& list);
 // Gives the list back; it must be the newest list still taken.
 void movepool_list_end(const MoveList& list);
-// The fields of a slot's move, read and written.
-[[nodiscard]] Move movepool_slot_move(const MoveSlot* slot);
-void               movepool_slot_set_move(MoveSlot* slot, const Move& move);

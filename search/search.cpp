@@ -406,22 +406,11 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
     return score;
 }
 
-bool same_move(const MoveSlot& a, const MoveSlot& b) {
-    return a.from_x == b.from_x && a.from_y == b.from_y && a.to_x == b.to_x && a.to_y == b.to_y &&
-           a.promotion == b.promotion && a.double_step == b.double_step;
-}
-
-bool list_holds_move(const CandidateMove* head, const MoveSlot& move) {
+bool list_holds_move(const CandidateMove* head, const Move& move) {
     for (const CandidateMove* c = head; c != nullptr; c = c->next)
-        if (same_move(c->move, move))
+        if (c->move == move)
             return true;
     return false;
-}
-
-void exchange_move_fields(MoveSlot* a, MoveSlot* b) {
-    const Move held = movepool_slot_move(a);
-    movepool_slot_set_move(a, movepool_slot_move(b));
-    movepool_slot_set_move(b, held);
 }
 
 // The root moves as candidates, in the reverse order of the generated list, scores 0.
@@ -431,13 +420,8 @@ CandidateMove* candidates_from_moves(const Board* roots) {
         CandidateMove* node = new (std::nothrow) CandidateMove{};
         if (node == nullptr)
             continue;  // out of memory: the move is left out
-        node->move.from_x      = slot->from_x;
-        node->move.from_y      = slot->from_y;
-        node->move.to_x        = slot->to_x;
-        node->move.to_y        = slot->to_y;
-        node->move.promotion   = slot->promotion;
-        node->move.double_step = slot->double_step;
-        node->next             = head;
+        node->move = slot->move;
+        node->next = head;
         if (head != nullptr)
             head->prev = node;
         head = node;
@@ -458,10 +442,9 @@ bool schedule_allows(int depth) {
 
 }  // namespace
 
-float search_node(char* pv, const Board* board, const MoveSlot* move, int depth, int minimizing,
+float search_node(char* pv, const Board* board, const Move& root_move, int depth, int minimizing,
                   float alpha, float beta) {
-    const Move root_move = movepool_slot_move(move);
-    Carried    carried{};
+    Carried carried{};
     evaluate_tally(board, evaluated_side(moving_side(board, root_move), minimizing),
                    &carried.tally);
     carried.occupancy = board_occupancy(board);
@@ -510,7 +493,7 @@ void shuffle_moves(Board* board) {
         const float product = static_cast<float>(r) * static_cast<float>(n);
         const int   j       = static_cast<int>(static_cast<double>(product) * (1.0 / 32768.0));
         if (j != i)
-            exchange_move_fields(slots[i], slots[j]);
+            std::swap(slots[i]->move, slots[j]->move);
     }
 }
 
@@ -529,8 +512,8 @@ int search_iteration(const Board* board, CandidateMove** list, int depth) {
     for (const CandidateMove* m = *list; m != nullptr; m = m->next) {
         char line[PV_MAX + 1] = "";
         root_depth            = depth;
-        const float s = search_node(line, board, &m->move, depth, 1, alpha, SCORE_ROOT_BETA);
-        alpha         = s > alpha ? s : alpha;
+        const float s         = search_node(line, board, m->move, depth, 1, alpha, SCORE_ROOT_BETA);
+        alpha                 = s > alpha ? s : alpha;
         if (abort_requested == 1 || stop_requested == 1) {
             interrupted = true;  // this move's result is dropped
             break;

@@ -174,9 +174,7 @@ TEST(MoveText, Writing) {
     EXPECT_STREQ(move_text(KIND_PAWN, 4, 1, 4, 0, KIND_KING), "e7e8");
 
     const Board board = test_board("4k3/8/8/8/8/8/8/4K2R w K -", VARIANT_KNIGHTMATE);
-    MoveSlot    jump{};
-    jump.from_x = 4, jump.from_y = 7, jump.to_x = 6, jump.to_y = 6;
-    EXPECT_STREQ(move_text_slot(&board, &jump), "e1g2");
+    EXPECT_STREQ(move_text_listed(&board, Move{4, 7, 6, 6, 0, 0}), "e1g2");
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ TEST(MoveGeneration, DoubleStepIsMarked) {
     Board       work{};
     movegen_legal(&work, &board, SIDE_WHITE);
     ASSERT_NE(work.link, nullptr);
-    EXPECT_EQ(work.link->double_step, 1);        // h2h4
-    EXPECT_EQ(work.link->next->double_step, 0);  // h2h3
+    EXPECT_EQ(work.link->move.double_step, 1);        // h2h4
+    EXPECT_EQ(work.link->next->move.double_step, 0);  // h2h3
     EXPECT_EQ(test_placement(work), test_placement(board)) << "the work record holds the position";
     movepool_free_list(&work);
 }
@@ -153,7 +153,7 @@ Texts literal_legal(const Board* board, int side) {
         board_copy_position(&copy, board);
         board_make_slot_move(&copy, m);
         if (board_in_check(&copy, side) != 0)
-            texts.push_back(test_move_text(*m));
+            texts.push_back(test_move_text(m->move));
     }
     movepool_free_list(&all);
     return texts;
@@ -235,7 +235,7 @@ int carried_fact_mismatches(const Board* board, int side, const RoyalSafety& car
     Board work{};
     movegen_all(&work, board, side);
     for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
-        const Move move = movepool_slot_move(m);
+        const Move move = m->move;
         Board      child;
         board_copy_position(&child, board);
         board_make_slot_move(&child, m);
@@ -305,15 +305,8 @@ ListReading read_list_form(const ListForm& form, const Board* board, int side) {
     movepool_list_commit(list);
     ListReading reading{{}, movepool_used, movepool_peak()};
     for (int i = list.count - 1; i >= 0; --i) {
-        MoveSlot    m{};
         const Move& move = list.moves[i];
-        m.from_x         = move.from_x;
-        m.from_y         = move.from_y;
-        m.to_x           = move.to_x;
-        m.to_y           = move.to_y;
-        m.promotion      = move.promotion;
-        m.double_step    = move.double_step;
-        reading.texts.push_back(test_move_text(m) + (move.double_step == 1 ? "*" : ""));
+        reading.texts.push_back(test_move_text(move) + (move.double_step == 1 ? "*" : ""));
     }
     movepool_list_end(list);
     return reading;
@@ -324,7 +317,7 @@ ListReading read_pool_form(const ListForm& form, const Board* board, int side) {
     form.pool_form(&work, board, side);
     ListReading reading{{}, movepool_used, movepool_peak()};
     for (const MoveSlot* m = work.link; m != nullptr; m = m->next)
-        reading.texts.push_back(test_move_text(*m) + (m->double_step == 1 ? "*" : ""));
+        reading.texts.push_back(test_move_text(m->move) + (m->move.double_step == 1 ? "*" : ""));
     movepool_free_list(&work);
     return reading;
 }
@@ -404,13 +397,9 @@ class LiteralGenerator {
     void add(int fx, int fy, int tx, int ty, int promotion = 0, int double_step = 0) {
         if (tx < 0 || tx > 7 || ty < 0 || ty > 7)
             return;
-        MoveSlot m{};
-        m.from_x      = static_cast<std::int8_t>(fx);
-        m.from_y      = static_cast<std::int8_t>(fy);
-        m.to_x        = static_cast<std::int8_t>(tx);
-        m.to_y        = static_cast<std::int8_t>(ty);
-        m.promotion   = static_cast<std::int8_t>(promotion);
-        m.double_step = static_cast<std::int8_t>(double_step);
+        const Move m{static_cast<std::int8_t>(fx),        static_cast<std::int8_t>(fy),
+                     static_cast<std::int8_t>(tx),        static_cast<std::int8_t>(ty),
+                     static_cast<std::int8_t>(promotion), static_cast<std::int8_t>(double_step)};
         moves_.push_back(test_move_text(m) + (double_step == 1 ? "*" : ""));
     }
     void rays(int x, int y, const int (&steps)[4][2], bool single) {
@@ -535,7 +524,7 @@ class LiteralGenerator {
 Texts generated_texts(const Board& work) {
     Texts texts;
     for (const MoveSlot* m = work.link; m != nullptr; m = m->next)
-        texts.push_back(test_move_text(*m) + (m->double_step == 1 ? "*" : ""));
+        texts.push_back(test_move_text(m->move) + (m->move.double_step == 1 ? "*" : ""));
     return texts;
 }
 

@@ -13,6 +13,7 @@
 #include "rules/board.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
+#include "support/rules_env.h"
 #include "tools/fen.h"
 
 namespace {
@@ -284,10 +285,9 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                     Board after;
                     board_copy_position(&after, &board);
                     board_make_slot_move(&after, m);
-                    SCOPED_TRACE(testing::Message()
-                                 << "board " << i << " move " << int{m->from_x} << int{m->from_y}
-                                 << int{m->to_x} << int{m->to_y} << " side " << side);
-                    const Move          move    = movepool_slot_move(m);
+                    SCOPED_TRACE(testing::Message() << "board " << i << " move "
+                                                    << test_move_text(m->move) << " side " << side);
+                    const Move          move    = m->move;
                     const std::uint64_t changed = board_move_squares(&board, move);
                     EXPECT_EQ(evaluate_tally_after(tally, &board, &after, changed, side),
                               tally_of(after, side));
@@ -332,7 +332,7 @@ int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
         Board child;
         board_copy_position(&child, grandparent);
         board_make_slot_move(&child, m);
-        const std::uint64_t parent_changed = board_move_squares(grandparent, movepool_slot_move(m));
+        const std::uint64_t parent_changed = board_move_squares(grandparent, m->move);
         const std::uint64_t child_occupied = board_occupied(board_occupancy(&child));
         Board               leaves{};
         movegen_all(&leaves, &child, board_other_side(static_cast<Side>(mover)));
@@ -340,7 +340,7 @@ int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
             Board leaf;
             board_copy_position(&leaf, &child);
             board_make_slot_move(&leaf, l);
-            const std::uint64_t changed = board_move_squares(&child, movepool_slot_move(l));
+            const std::uint64_t changed = board_move_squares(&child, l->move);
             for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side)
                 if (float_bits(evaluate_grandchild(&leaf, side, child_occupied | changed,
                                                    passes[side], parent_changed, changed)) !=
