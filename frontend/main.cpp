@@ -178,9 +178,7 @@ void run_main_loop() {
 void log_shutdown_line() {
     str_copy_bounded(date_text, platform_asctime(platform_time_seconds()), DATE_TEXT_MAX);
     str_trim_right(date_text);
-    char entry[LOG_LINE_MAX + 1];
-    std::snprintf(entry, sizeof entry, "Engine Shutdown on %s", date_text);
-    log_write_line(entry);
+    log_write_formatted("Engine Shutdown on %s", date_text);
 }
 
 }  // namespace

@@ -100,3 +100,15 @@ void gui_send_line(const char* text) {
     std::snprintf(entry, sizeof entry, "stdout: %s", text);
     log_write_line(entry);
 }
+
+void log_write_formatted(const char* format, const char* text) {
+    char entry[FORMATTED_LINE_MAX + 1];
+    std::snprintf(entry, sizeof entry, format, text);
+    log_write_line(entry);
+}
+
+void gui_send_formatted(const char* format, const char* text) {
+    char line[FORMATTED_LINE_MAX + 1];
+    std::snprintf(line, sizeof line, format, text);
+    gui_send_line(line);
+}

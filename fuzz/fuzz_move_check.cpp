@@ -64,16 +64,16 @@ Position position_from_bytes(FuzzedDataProvider* fdp) {
     return p;
 }
 
-bool same_move(const MoveSlot* m, int fx, int fy, int tx, int ty, int promotion) {
-    return m->from_x == fx && m->from_y == fy && m->to_x == tx && m->to_y == ty &&
-           m->promotion == promotion;
+bool same_move(const Move& m, int fx, int fy, int tx, int ty, int promotion) {
+    return m.from_x == fx && m.from_y == fy && m.to_x == tx && m.to_y == ty &&
+           m.promotion == promotion;
 }
 
 // The move's entry in the side's legal list: 0 legal, 6 legal double step, 3 absent.
 int listed_result(const Board& legal, int fx, int fy, int tx, int ty, int promotion) {
     for (const MoveSlot* m = legal.link; m != nullptr; m = m->next)
-        if (same_move(m, fx, fy, tx, ty, promotion))
-            return m->double_step == 1 ? MOVE_LEGAL_DOUBLE_STEP : MOVE_LEGAL;
+        if (same_move(m->move, fx, fy, tx, ty, promotion))
+            return m->move.double_step == 1 ? MOVE_LEGAL_DOUBLE_STEP : MOVE_LEGAL;
     return MOVE_NOT_LEGAL;
 }
 
@@ -108,8 +108,7 @@ void check_filter(const Position& p, const Board& legal) {
         board_make_slot_move(&copy, m);
         if (board_in_check(&copy, p.side) == 0)
             continue;
-        if (l == nullptr || !same_move(l, m->from_x, m->from_y, m->to_x, m->to_y, m->promotion) ||
-            l->double_step != m->double_step)
+        if (l == nullptr || l->move != m->move)
             fuzz_fail("the legal list differs from the full list tried move by move");
         l = l->next;
     }
@@ -120,14 +119,15 @@ void check_filter(const Position& p, const Board& legal) {
 
 // Every legal move's text reads back as the same move, which the check accepts.
 void check_round_trip(const Position& p, const Board& legal) {
-    for (const MoveSlot* m = legal.link; m != nullptr; m = m->next) {
+    for (const MoveSlot* slot = legal.link; slot != nullptr; slot = slot->next) {
+        const Move&       m = slot->move;
         const std::string text =
-            move_text(KIND_EMPTY, m->from_x, m->from_y, m->to_x, m->to_y, m->promotion);
+            move_text(KIND_EMPTY, m.from_x, m.from_y, m.to_x, m.to_y, m.promotion);
         int fx = -1, fy = -1, tx = -1, ty = -1, promotion = -1;
         if (move_parse(text.c_str(), p.side, &fx, &fy, &tx, &ty, &promotion) != 0 ||
             !same_move(m, fx, fy, tx, ty, promotion))
             fuzz_fail("a legal move's text does not read back as the move");
-        const int expected = m->double_step == 1 ? MOVE_LEGAL_DOUBLE_STEP : MOVE_LEGAL;
+        const int expected = m.double_step == 1 ? MOVE_LEGAL_DOUBLE_STEP : MOVE_LEGAL;
         if (move_check_user(&p.board, p.side, fx, fy, tx, ty, promotion) != expected)
             fuzz_fail("the check refuses a move of the legal list");
     }

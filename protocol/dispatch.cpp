@@ -62,27 +62,12 @@ const char feature_list[] =
 
 namespace {
 
-constexpr int LOG_LINE_MAX    = 398;
-constexpr int NOT_LEGAL_MAX   = 98;
-constexpr int TERMINATION_MAX = 198;
 constexpr int LEVEL_FIELD_MAX = 19;
 
 // Lines read during the rest of a search that a "new" ended; they belong to the new game.
 // However many a front end sends meanwhile, none may be lost.
 std::vector<std::string> deferred_lines;
 std::size_t              deferred_next = 0;
-
-void send_formatted(const char* format, const char* text) {
-    char reply[DISPATCH_REPLY_MAX + 1];
-    std::snprintf(reply, sizeof reply, format, text);
-    gui_send_line(reply);
-}
-
-void log_received(const char* line) {
-    char entry[LOG_LINE_MAX + 1];
-    std::snprintf(entry, sizeof entry, "stdin: %s\n", line);
-    log_write_line(entry);
-}
 
 // Splits the line into its lower-cased command word and the argument, which is what is
 // left of the line itself after the word and the blanks behind it.
@@ -248,19 +233,19 @@ int usermove_command(const char* argument) {
         return DISPATCH_GO_ON;
     case USER_MOVE_UNREADABLE:
         log_write_line("Invalid move.");
-        send_formatted("Error (ambiguous move): %s", argument);
+        gui_send_formatted("Error (ambiguous move): %s", argument);
         return DISPATCH_GO_ON;
     case USER_MOVE_IN_CHECK:
         log_write_line("Invalid move.");
-        send_formatted("Illegal move (in check): %s", argument);
+        gui_send_formatted("Illegal move (in check): %s", argument);
         return DISPATCH_GO_ON;
     case USER_MOVE_MOVING_IN_CHECK:
         log_write_line("Invalid move.");
-        send_formatted("Illegal move (moving in check): %s", argument);
+        gui_send_formatted("Illegal move (moving in check): %s", argument);
         return DISPATCH_GO_ON;
     default:
         log_write_line("Invalid move.");
-        send_formatted("Illegal move: %s", argument);
+        gui_send_formatted("Illegal move: %s", argument);
         return DISPATCH_GO_ON;
     }
 }
@@ -319,7 +304,7 @@ int ping_command(char* word, const char* argument) {
     if (protocol_state == 1) {
         return not_legal(word);
     }
-    send_formatted("pong %s", argument);
+    gui_send_formatted("pong %s", argument);
     return DISPATCH_GO_ON;
 }
 
@@ -348,9 +333,7 @@ int force_command(char* word, int searching) {
 }
 
 int quit_command() {
-    char entry[TERMINATION_MAX + 1];
-    std::snprintf(entry, sizeof entry, "Termination request at: %s", time_of_day_text());
-    log_write_line(entry);
+    log_write_formatted("Termination request at: %s", time_of_day_text());
     return DISPATCH_END;
 }
 
@@ -376,9 +359,7 @@ int name_command(char* word, const char* argument, int searching) {
     }
     if (greeting_sent == 0) {
         greeting_sent = 1;
-        char line[DISPATCH_REPLY_MAX + 1];
-        std::snprintf(line, sizeof line, "%s %s", "tellall", greeting_compose(argument));
-        gui_send_line(line);
+        gui_send_formatted("tellall %s", greeting_compose(argument));
     }
     return DISPATCH_GO_ON;
 }
@@ -548,7 +529,7 @@ int command_table(char* word, char* argument, int searching) {
     if (edit_mode == 1 && searching == 0 && piece_placement(word) == 0) {
         return DISPATCH_GO_ON;
     }
-    send_formatted("Error (unknown command): %s", word);
+    gui_send_formatted("Error (unknown command): %s", word);
     return DISPATCH_GO_ON;
 }
 
@@ -579,7 +560,7 @@ int command_line(char* line, int searching) {
 }  // namespace
 
 int dispatch_command(char* line, int searching) {
-    log_received(line);
+    log_write_formatted("stdin: %s\n", line);
     return command_line(line, searching);
 }
 
@@ -591,9 +572,7 @@ void dispatch_command_word(const char* line, char* word) {
 
 void report_not_legal_now(char* word) {
     str_to_lower(word);
-    char reply[NOT_LEGAL_MAX + 1];
-    std::snprintf(reply, sizeof reply, "Error (command not legal now): %s", word);
-    gui_send_line(reply);
+    gui_send_formatted("Error (command not legal now): %s", word);
 }
 
 void edit_put_piece(int x, int y, PieceKind kind, Side side) {

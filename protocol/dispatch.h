@@ -4,12 +4,11 @@
 #include "rules/board.h"
 
 // Result codes of dispatch_command.
-inline constexpr int DISPATCH_GO_ON     = 0;
-inline constexpr int DISPATCH_END       = -1;  // end the engine
-inline constexpr int DISPATCH_MOVE_NOW  = -2;  // searching only: stop and play the best move
-inline constexpr int DISPATCH_NEW_GAME  = -3;  // searching only: "new" arrived
-inline constexpr int DISPATCH_WORD_MAX  = 49;  // characters of a command word
-inline constexpr int DISPATCH_REPLY_MAX = 398;
+inline constexpr int DISPATCH_GO_ON    = 0;
+inline constexpr int DISPATCH_END      = -1;  // end the engine
+inline constexpr int DISPATCH_MOVE_NOW = -2;  // searching only: stop and play the best move
+inline constexpr int DISPATCH_NEW_GAME = -3;  // searching only: "new" arrived
+inline constexpr int DISPATCH_WORD_MAX = 49;  // characters of a command word
 
 extern int  protocol_state;      // 0 no "xboard" yet; 1 "xboard"; 2 "protover" and features sent
 extern int  colors_accepted;     // 1 after "accepted colors"

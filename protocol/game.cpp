@@ -2,7 +2,6 @@
 // game end, force mode and taking moves back.
 #include "protocol/game.h"
 
-#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -19,26 +18,12 @@ int   game_mode    = GAME_MODE_NONE;
 
 namespace {
 
-constexpr int LOG_ENTRY_MAX = 298;
-
 // Positions right after each half-move since the last new game, oldest first; the start
 // position is not stored.
 std::vector<Board> history;
 
 void flip_side() {
     side_to_move = side_to_move == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
-}
-
-void log_formatted(const char* format, const char* text) {
-    char entry[LOG_ENTRY_MAX + 1];
-    std::snprintf(entry, sizeof entry, format, text);
-    log_write_line(entry);
-}
-
-void send_move(const char* text) {
-    char line[LOG_ENTRY_MAX + 1];
-    std::snprintf(line, sizeof line, "move %s", text);
-    gui_send_line(line);
 }
 
 }  // namespace
@@ -104,7 +89,7 @@ int game_apply_user_move(const char* text) {
 
 int engine_take_turn(const char** move_text_out) {
     engine_side = side_to_move;
-    log_formatted("AI: Prompting move as %s.", engine_side == SIDE_BLACK ? "black" : "white");
+    log_write_formatted("AI: Prompting move as %s.", engine_side == SIDE_BLACK ? "black" : "white");
     clock_start_engine_move();
     int       fx          = 0;
     int       fy          = 0;
@@ -135,7 +120,7 @@ int engine_take_turn(const char** move_text_out) {
     const char* text = move_text(KIND_EMPTY, fx, fy, tx, ty, promotion);
     *move_text_out   = text;
     flip_side();
-    log_formatted("MOVE: (AI calculated) %s.", text);
+    log_write_formatted("MOVE: (AI calculated) %s.", text);
     if (board_has_legal_move(&game_board, side_to_move) == 0) {
         return TURN_MOVED;
     }
@@ -163,7 +148,7 @@ int engine_move_and_report() {
     case TURN_MOVED:
     case TURN_MOVED_MATES:
     case TURN_MOVED_STALEMATES:
-        send_move(text);
+        gui_send_formatted("move %s", text);
         if (result == TURN_MOVED_MATES) {
             gui_send_line(engine_side == SIDE_WHITE ? "1-0 {White mates}" : "0-1 {Black mates}");
         } else if (result == TURN_MOVED_STALEMATES) {

@@ -1,7 +1,6 @@
 // protocol/negotiation.cpp - the CECP v2 handshake, the features and the refusal of front ends.
 #include "protocol/negotiation.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "frontend/output.h"
@@ -9,9 +8,6 @@
 #include "protocol/dispatch.h"
 
 namespace {
-
-constexpr int FEATURE_LINE_MAX = 398;
-constexpr int REFUSAL_LINE_MAX = 198;
 
 // The features the engine cannot do without, as announced, by the name a reply gives.
 struct VitalFeature {
@@ -44,17 +40,12 @@ void report_features_unconfirmed() {
 }
 
 void report_feature_missing(const char* feature) {
-    char line[REFUSAL_LINE_MAX + 1];
-    std::snprintf(line, sizeof line,
-                  "Error (incompatible): Your CECPv2 implementation seems to be an incompatible "
-                  "subset. It misses feature \"%s\" which Quorvanel needs.",
-                  feature);
-    gui_send_line(line);
-    std::snprintf(line, sizeof line,
-                  "tellusererror Quorvanel is incompatible with your GUI frontend. Your GUI "
-                  "misses feature \"%s\" which Quorvanel relies on.",
-                  feature);
-    gui_send_line(line);
+    gui_send_formatted("Error (incompatible): Your CECPv2 implementation seems to be an "
+                       "incompatible subset. It misses feature \"%s\" which Quorvanel needs.",
+                       feature);
+    gui_send_formatted("tellusererror Quorvanel is incompatible with your GUI frontend. Your GUI "
+                       "misses feature \"%s\" which Quorvanel relies on.",
+                       feature);
 }
 
 int negotiation_xboard(char* word) {
@@ -73,11 +64,8 @@ int negotiation_protover(char* word) {
         return 0;
     }
     protocol_state = 2;
-    char line[FEATURE_LINE_MAX + 1];
-    std::snprintf(line, sizeof line, "feature %s", feature_list);
-    gui_send_line(line);
-    std::snprintf(line, sizeof line, "feature myname=\"Quorvanel %s\"", engine_version);
-    gui_send_line(line);
+    gui_send_formatted("feature %s", feature_list);
+    gui_send_formatted("feature myname=\"Quorvanel %s\"", engine_version);
     gui_send_line("feature option=\"Author -string Ostrevane\"");
     gui_send_line("feature option=\"About -string Quorvanel plays normal chess and Knightmate "
                   "with an iteratively deepened minimax search\"");

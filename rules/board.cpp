@@ -8,10 +8,6 @@ int game_variant = 0;
 
 namespace {
 
-bool on_board(int x, int y) {
-    return x >= 0 && x <= 7 && y >= 0 && y <= 7;
-}
-
 // Back row pieces by file, a to h.
 constexpr PieceKind BACK_ROW[8] = {KIND_ROOK, KIND_KNIGHT, KIND_BISHOP, KIND_QUEEN,
                                    KIND_KING, KIND_BISHOP, KIND_KNIGHT, KIND_ROOK};
@@ -45,18 +41,18 @@ BoardOccupancy board_occupancy_after(const BoardOccupancy& before, const Board* 
 }
 
 int board_square_free(const Board* board, int x, int y) {
-    return on_board(x, y) && board->squares[x][y].kind == KIND_EMPTY ? 0 : -1;
+    return board_on_board(x, y) && board->squares[x][y].kind == KIND_EMPTY ? 0 : -1;
 }
 
 int board_square_enemy(const Board* board, int side, int x, int y) {
-    if (!on_board(x, y))
+    if (!board_on_board(x, y))
         return -1;
     const Square& sq = board->squares[x][y];
     return sq.kind != KIND_EMPTY && sq.side != side ? 0 : -1;
 }
 
 int board_square_enterable(const Board* board, int side, int x, int y) {
-    if (!on_board(x, y))
+    if (!board_on_board(x, y))
         return -1;
     const Square& sq = board->squares[x][y];
     return sq.kind == KIND_EMPTY || sq.side != side ? 0 : -1;

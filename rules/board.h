@@ -16,6 +16,8 @@ struct Move {
     std::int8_t to_y;
     std::int8_t promotion;    // kind a promoting pawn becomes, else 0
     std::int8_t double_step;  // 1 for a pawn's two-square advance
+
+    bool operator==(const Move&) const = default;
 };
 
 using Side      = std::uint8_t;  // 0 none, 1 white, 2 black
@@ -66,6 +68,11 @@ constexpr Side board_other_side(Side side) {
     return side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
 }
 
+// Whether (x, y) is a square of the board.
+constexpr bool board_on_board(int x, int y) {
+    return x >= 0 && x <= 7 && y >= 0 && y <= 7;
+}
+
 // The bit of square (x, y) in a 64-bit set of squares, in board order.
 constexpr std::uint64_t board_square_bit(int x, int y) {
     return std::uint64_t{1} << (x * 8 + y);
@@ -110,6 +117,28 @@ extern const std::array<BoardTargets, 64> board_step_targets;
 // How many squares lie between a square and the edge along each of BOARD_RAY_STEPS.
 extern const std::array<std::array<std::uint8_t, 8>, 64> board_ray_lengths;
 
+// Does nothing with the empty squares a ray walk passes.
+struct BoardPassEmpty {
+    void operator()(int) const {}
+};
+
+// Walks from square from (board_square_index) along ray direction d, handing each empty
+// square passed to on_empty, and returns the first square holding a piece; -1 when the ray
+// reaches the edge first. The one ray walk of the generator and the attack queries.
+template <class OnEmpty = BoardPassEmpty>
+inline int board_ray_first_piece(const Square* squares, int from, int d, OnEmpty on_empty = {}) {
+    const BoardStep& s     = BOARD_RAY_STEPS[d];
+    const int        delta = board_square_index(s.dx, s.dy);
+    int              t     = from;
+    for (int n = board_ray_lengths[from][d]; n > 0; --n) {
+        t += delta;
+        if (squares[t].kind != KIND_EMPTY)
+            return t;
+        on_empty(t);
+    }
+    return -1;
+}
+
 // Copies the position part of src over dst; dst->link keeps its value.
 void board_copy_position(Board* dst, const Board* src);
 
@@ -121,8 +150,8 @@ struct BoardOccupancy {
 [[nodiscard]] BoardOccupancy board_occupancy(const Board* board);
 // The occupancy of after, a board that differs from one whose occupancy is given at most on
 // the squares of changed.
-[[nodiscard]] BoardOccupancy board_occupancy_after(const BoardOccupancy& before,
-                                                   const Board* after, std::uint64_t changed);
+[[nodiscard]] BoardOccupancy board_occupancy_after(const BoardOccupancy& before, const Board* after,
+                                                   std::uint64_t changed);
 // Every square of the occupancy.
 [[nodiscard]] constexpr std::uint64_t board_occupied(const BoardOccupancy& occupancy) {
     return occupancy.of_side[0] | occupancy.of_side[SIDE_WHITE] | occupancy.of_side[SIDE_BLACK];
@@ -164,12 +193,12 @@ void board_make_listed_move(Board* board, const Move& move);
 // of the current variant (the same answer as asking each attacker's moves, computed from rays
 // and jump targets).
 [[nodiscard]] int board_attacked_by(const Board* board, int x, int y, int attacker);
-// The pieces of side that stand alone between (x, y) and an enemy bishop, rook or queen that
-// would attack (x, y) along that line if they moved away, as a set of board_square_bit.
-[[nodiscard]] std::uint64_t board_pinned_pieces(const Board* board, int x, int y, int side);
 // 0 and the square of side's first royal piece in board order; -1 if it has none.
 [[nodiscard]] int board_find_royal(const Board* board, int side, int* x, int* y);
 
+// RoyalSafety::other_royal where the other side's royal piece has not been looked for yet:
+// board_royal_safety looks only for the side's own, and the first move's safety after it
+// looks for the other afresh.
 inline constexpr std::int8_t ROYAL_NOT_LOOKED_FOR = -2;
 
 // What a side's royal piece risks before any of the side's moves is tried. A move can leave
@@ -178,7 +207,7 @@ inline constexpr std::int8_t ROYAL_NOT_LOOKED_FOR = -2;
 struct RoyalSafety {
     bool          has_royal;  // without one, no move can leave a royal piece attacked
     bool          attacked;   // the first royal piece in board order is attacked now
-    std::uint64_t pinned;     // board_pinned_pieces of it while it is not attacked
+    std::uint64_t pinned;     // the side's pieces pinned to it while it is not attacked
     // Where the first royal pieces in board order stand (board_square_index), -1 for none: the
     // side's, and the other side's (ROYAL_NOT_LOOKED_FOR from board_royal_safety), for the
     // positions after the side's moves.
@@ -192,9 +221,10 @@ struct RoyalSafety {
 [[nodiscard]] RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety,
                                                    const Board* before, const Board* after,
                                                    const Move& move, int mover);
-// board_in_check(after, mover) for the same boards.
-[[nodiscard]] int board_in_check_after(const RoyalSafety& mover_safety, const Board* before,
-                                       const Board* after, const Move& move, int mover);
+// Whether mover's royal piece is attacked in after (board_in_check(after, mover) == 0) for the
+// same boards.
+[[nodiscard]] bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
+                                              const Board* after, const Move& move, int mover);
 // True when the move of the piece on (fx, fy) to file tx cannot leave its side's royal piece
 // attacked, so that it needs no trial on a copy.
 [[nodiscard]] inline bool board_move_surely_safe(const RoyalSafety& safety, const Board* board,

@@ -5,12 +5,8 @@
 
 namespace {
 
-bool on_board(int x, int y) {
-    return x >= 0 && x <= 7 && y >= 0 && y <= 7;
-}
-
 bool holds(const Board* board, int x, int y, int side, PieceKind kind) {
-    if (!on_board(x, y))
+    if (!board_on_board(x, y))
         return false;
     const Square& sq = board->squares[x][y];
     return sq.kind == kind && sq.side == side;
@@ -21,18 +17,10 @@ bool holds(const Board* board, int x, int y, int side, PieceKind kind) {
 bool slider_attacks(const Square* squares, int i, int attacker, int first_direction,
                     PieceKind kind) {
     for (int d = first_direction; d < first_direction + 4; ++d) {
-        const BoardStep& s     = BOARD_RAY_STEPS[d];
-        const int        delta = board_square_index(s.dx, s.dy);
-        int              t     = i;
-        for (int n = board_ray_lengths[i][d]; n > 0; --n) {
-            t += delta;
-            const Square& sq = squares[t];
-            if (sq.kind != KIND_EMPTY) {
-                if (sq.side == attacker && (sq.kind == kind || sq.kind == KIND_QUEEN))
-                    return true;
-                break;
-            }
-        }
+        const int t = board_ray_first_piece(squares, i, d);
+        if (t >= 0 && squares[t].side == attacker &&
+            (squares[t].kind == kind || squares[t].kind == KIND_QUEEN))
+            return true;
     }
     return false;
 }
@@ -69,34 +57,29 @@ int board_attacked_by(const Board* board, int x, int y, int attacker) {
     return -1;
 }
 
-std::uint64_t board_pinned_pieces(const Board* board, int x, int y, int side) {
+namespace {
+
+// The pieces of side that stand alone between (x, y) and an enemy bishop, rook or queen that
+// would attack (x, y) along that line if they moved away, as a set of board_square_bit.
+std::uint64_t pinned_pieces(const Board* board, int x, int y, int side) {
     const Square* squares = &board->squares[0][0];
     const int     i       = board_square_index(x, y);
     std::uint64_t pinned  = 0;
     for (int d = 0; d < 8; ++d) {
-        const PieceKind  slider = d < BOARD_FIRST_ORTHOGONAL ? KIND_BISHOP : KIND_ROOK;
-        const BoardStep& s      = BOARD_RAY_STEPS[d];
-        const int        delta  = board_square_index(s.dx, s.dy);
-        std::uint64_t    shield = 0;
-        int              t      = i;
-        for (int n = board_ray_lengths[i][d]; n > 0; --n) {
-            t += delta;
-            const Square& sq = squares[t];
-            if (sq.kind == KIND_EMPTY)
-                continue;
-            if (sq.side == side) {
-                if (shield != 0)
-                    break;  // two own pieces: nothing is pinned here
-                shield = std::uint64_t{1} << t;
-                continue;
-            }
-            if (shield != 0 && (sq.kind == slider || sq.kind == KIND_QUEEN))
-                pinned |= shield;
-            break;
-        }
+        const int shield = board_ray_first_piece(squares, i, d);
+        if (shield < 0 || squares[shield].side != side)
+            continue;
+        // The next piece behind the first own one: an enemy slider of this line pins it.
+        const int       behind = board_ray_first_piece(squares, shield, d);
+        const PieceKind slider = d < BOARD_FIRST_ORTHOGONAL ? KIND_BISHOP : KIND_ROOK;
+        if (behind >= 0 && squares[behind].side != side &&
+            (squares[behind].kind == slider || squares[behind].kind == KIND_QUEEN))
+            pinned |= std::uint64_t{1} << shield;
     }
     return pinned;
 }
+
+}  // namespace
 
 int board_find_royal(const Board* board, int side, int* x, int* y) {
     const Square* squares = &board->squares[0][0];
@@ -121,7 +104,7 @@ RoyalSafety safety_of_royals(const Board* board, int side, int royal, int other_
     safety.attacked  = board_attacked_by(board, royal >> 3, royal & 7,
                                          board_other_side(static_cast<Side>(side))) == 0;
     if (!safety.attacked)
-        safety.pinned = board_pinned_pieces(board, royal >> 3, royal & 7, side);
+        safety.pinned = pinned_pieces(board, royal >> 3, royal & 7, side);
     return safety;
 }
 
@@ -131,15 +114,17 @@ int first_royal(const Board* board, int side) {
     return board_find_royal(board, side, &x, &y) == 0 ? board_square_index(x, y) : -1;
 }
 
-// The mover's first royal piece after its move, given the first before it: where it was,
-// unless the move shifts a royal piece or makes one. No royal piece of the mover stands before
-// the first, so a royal piece leaving it is followed by the first royal piece met up to its
+// The mover's first royal piece after its move (a generated one: none promotes to a royal
+// piece), given the first before it: where it was, unless the move shifts a royal piece.
+// Castling also shifts a rook, and facts that do not fit (no royal piece before, yet one
+// moves) are looked up afresh. Otherwise no royal piece of the mover stands before the first
+// in board order: a royal piece other than the first lands either before it (and is the first
+// now) or after it (and changes nothing); the first itself, moving back in board order, is
+// still the first, and moving forward is followed by the first other royal piece met up to its
 // destination, if any.
 int mover_royal_after(int royal, const Board* before, const Board* after, const Move& move,
                       int mover) {
     const Square& moving = before->squares[move.from_x][move.from_y];
-    if (move.promotion == KIND_KING)
-        return first_royal(after, mover);
     if (moving.kind != KIND_KING)
         return royal;
     if (board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y) || royal < 0)
@@ -155,8 +140,9 @@ int mover_royal_after(int royal, const Board* before, const Board* after, const 
     return to;
 }
 
-// The other side's first royal piece after the move: where it was, unless the move took it.
-// A move never makes a royal piece of the other side, nor moves one.
+// The other side's first royal piece after the move: where it was, unless the move took it
+// (the square then holds the mover's piece, which may be royal too). A move never makes a
+// royal piece of the other side, nor moves one. ROYAL_NOT_LOOKED_FOR: not known before.
 int other_royal_after(int royal, const Board* after, int side) {
     if (royal == ROYAL_NOT_LOOKED_FOR)
         return first_royal(after, side);
@@ -181,18 +167,15 @@ RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety, const Boar
                             mover_royal_after(mover_safety.royal, before, after, move, mover));
 }
 
-int board_in_check_after(const RoyalSafety& mover_safety, const Board* before,
-                         const Board* after, const Move& move, int mover) {
+bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
+                                const Board* after, const Move& move, int mover) {
     const int royal = mover_royal_after(mover_safety.royal, before, after, move, mover);
-    if (royal < 0)
-        return -1;
-    king_safety_filter = 1;  // an attack question always leaves the filter on
-    return board_attacked_by(after, royal >> 3, royal & 7,
-                             board_other_side(static_cast<Side>(mover)));
+    return royal >= 0 && board_attacked_by(after, royal >> 3, royal & 7,
+                                           board_other_side(static_cast<Side>(mover))) == 0;
 }
 
 int board_square_attacked(const Board* board, int x, int y) {
-    if (!on_board(x, y) || board->squares[x][y].kind == KIND_EMPTY)
+    if (!board_on_board(x, y) || board->squares[x][y].kind == KIND_EMPTY)
         return -1;
     return board_attacked_by(board, x, y, board_other_side(board->squares[x][y].side));
 }

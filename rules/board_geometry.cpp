@@ -3,19 +3,14 @@
 
 namespace {
 
-constexpr bool on_board(int x, int y) {
-    return x >= 0 && x <= 7 && y >= 0 && y <= 7;
-}
-
-template <int N>
-constexpr std::array<BoardTargets, 64> make_targets(const BoardStep (&steps)[N]) {
+template <int N> constexpr std::array<BoardTargets, 64> make_targets(const BoardStep (&steps)[N]) {
     std::array<BoardTargets, 64> table{};
     for (int i = 0; i < 64; ++i) {
         BoardTargets& t = table[i];
         for (const BoardStep& s : steps) {
             const int x = (i >> 3) + s.dx;
             const int y = (i & 7) + s.dy;
-            if (on_board(x, y))
+            if (board_on_board(x, y))
                 t.squares[t.count++] = static_cast<std::uint8_t>(board_square_index(x, y));
         }
     }
@@ -28,7 +23,8 @@ constexpr std::array<std::array<std::uint8_t, 8>, 64> make_ray_lengths() {
         for (int d = 0; d < 8; ++d) {
             const BoardStep& s = BOARD_RAY_STEPS[d];
             int              n = 0;
-            for (int x = (i >> 3) + s.dx, y = (i & 7) + s.dy; on_board(x, y); x += s.dx, y += s.dy)
+            for (int x = (i >> 3) + s.dx, y = (i & 7) + s.dy; board_on_board(x, y);
+                 x += s.dx, y += s.dy)
                 ++n;
             table[i][d] = static_cast<std::uint8_t>(n);
         }
@@ -37,6 +33,7 @@ constexpr std::array<std::array<std::uint8_t, 8>, 64> make_ray_lengths() {
 
 }  // namespace
 
-constinit const std::array<BoardTargets, 64> board_knight_targets = make_targets(BOARD_KNIGHT_JUMPS);
-constinit const std::array<BoardTargets, 64> board_step_targets   = make_targets(BOARD_RAY_STEPS);
+constinit const std::array<BoardTargets, 64> board_knight_targets =
+    make_targets(BOARD_KNIGHT_JUMPS);
+constinit const std::array<BoardTargets, 64> board_step_targets = make_targets(BOARD_RAY_STEPS);
 constinit const std::array<std::array<std::uint8_t, 8>, 64> board_ray_lengths = make_ray_lengths();

@@ -67,7 +67,7 @@ void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion
 }
 
 void board_make_slot_move(Board* board, const MoveSlot* slot) {
-    board_make_listed_move(board, movepool_slot_move(slot));
+    board_make_listed_move(board, slot->move);
 }
 
 void board_make_listed_move(Board* board, const Move& move) {

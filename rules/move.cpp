@@ -48,7 +48,7 @@ char promotion_letter(int kind) {
 
 }  // namespace
 
-int move_letter_kind(char letter) {
+int move_diagram_letter_kind(char letter, int variant) {
     switch (letter) {
     case 'k':
         return KIND_KING;
@@ -59,14 +59,21 @@ int move_letter_kind(char letter) {
     case 'b':
         return KIND_BISHOP;
     case 'n':
-        return KIND_KNIGHT;
+        return variant == VARIANT_KNIGHTMATE ? -1 : KIND_KNIGHT;
     case 'm':
-        return knightmate_letters() ? KIND_KNIGHT : -1;
+        return variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : -1;
     case 'p':
         return KIND_PAWN;
     default:
         return -1;
     }
+}
+
+int move_letter_kind(char letter) {
+    // Front ends may still write Knightmate's king-stepping piece as the knight it replaces.
+    if (letter == 'n')
+        return KIND_KNIGHT;
+    return move_diagram_letter_kind(letter, game_variant);
 }
 
 int move_parse(const char* text, int side, int* fx, int* fy, int* tx, int* ty, int* promotion) {
@@ -115,12 +122,14 @@ int move_find(const Board* board, int side, int fx, int fy, int tx, int ty, int 
     Board work{};
     movegen_piece(&work, board, fx, fy);
     int result = MOVE_NOT_LEGAL;
-    for (const MoveSlot* m = work.link; m != nullptr; m = m->next)
-        if (m->from_x == fx && m->from_y == fy && m->to_x == tx && m->to_y == ty &&
-            m->promotion == promotion) {
-            result = m->double_step == 1 ? MOVE_LEGAL_DOUBLE_STEP : MOVE_LEGAL;
+    for (const MoveSlot* slot = work.link; slot != nullptr; slot = slot->next) {
+        const Move& m = slot->move;
+        if (m.from_x == fx && m.from_y == fy && m.to_x == tx && m.to_y == ty &&
+            m.promotion == promotion) {
+            result = m.double_step == 1 ? MOVE_LEGAL_DOUBLE_STEP : MOVE_LEGAL;
             break;
         }
+    }
     movepool_free_list(&work);
     return result;
 }
@@ -150,7 +159,7 @@ const char* move_text(int kind, int fx, int fy, int tx, int ty, int promotion) {
     return move_text_buf;
 }
 
-const char* move_text_slot(const Board* board, const MoveSlot* slot) {
-    return move_text(board->squares[slot->from_x][slot->from_y].kind, slot->from_x, slot->from_y,
-                     slot->to_x, slot->to_y, slot->promotion);
+const char* move_text_listed(const Board* board, const Move& m) {
+    return move_text(board->squares[m.from_x][m.from_y].kind, m.from_x, m.from_y, m.to_x, m.to_y,
+                     m.promotion);
 }

@@ -39,30 +39,28 @@ struct ListOutput {
 };
 
 // Filtering is false for the generator without the legality filter, which then costs nothing.
-template <class Output, bool Filtering>
-struct Gen {
+template <class Output, bool Filtering> struct Gen {
     static constexpr bool filtering = Filtering;
-    Output       out;
-    const Board* board;
-    Filter       filter;
-    int          check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
-    RoyalSafety  safety{};                     // what the fast filter knows before a trial
+    Output                out;
+    const Board*          board;
+    Filter                filter;
+    int         check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
+    RoyalSafety safety{};                     // what the fast filter knows before a trial
 };
 
 Filter filter_from_flag() {
     return king_safety_filter == 1 ? Filter::full : Filter::none;
 }
 
-template <class G>
-int side_in_check(G& g, Side side) {
+template <class G> int side_in_check(G& g, Side side) {
     if (g.check_state == CHECK_UNKNOWN)
         g.check_state = board_in_check(g.board, side);
     return g.check_state;
 }
 
 // Plays the move on a copy: does it leave the mover's royal piece attacked?
-bool leaves_royal_attacked(const Board* board, int fx, int fy, int tx, int ty, int promotion,
-                           int double_step) {
+bool trial_leaves_royal_attacked(const Board* board, int fx, int fy, int tx, int ty, int promotion,
+                                 int double_step) {
     Board copy;
     board_copy_position(&copy, board);
     board_make_move(&copy, fx, fy, tx, ty, promotion, double_step);
@@ -79,7 +77,7 @@ void push_move(PoolOutput out, const Move& move) {
     MoveSlot* const slot = movepool_alloc();
     if (slot == nullptr)
         return;  // a full pool silently drops the move
-    movepool_slot_set_move(slot, move);
+    slot->move     = move;
     slot->next     = out.work->link;
     out.work->link = slot;
 }
@@ -95,17 +93,15 @@ void push_move(ListOutput out, const Move& move) {
 
 // The legality filter's part of the gate: true when the move is to be dropped.
 template <class G>
-bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion,
-                  int double_step) {
+bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int double_step) {
     return !(g.filter == Filter::fast && board_move_surely_safe(g.safety, g.board, fx, fy, tx)) &&
-           leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
+           trial_leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
 }
 
 // Small enough to be inlined into every generator: the search generates without the filter.
 // Every generator passes squares on the board.
 template <class G>
-void gate(const G& g, int fx, int fy, int tx, int ty, int promotion = 0,
-          int double_step = 0) {
+void gate(const G& g, int fx, int fy, int tx, int ty, int promotion = 0, int double_step = 0) {
     if constexpr (G::filtering) {
         if (g.filter != Filter::none && filter_drops(g, fx, fy, tx, ty, promotion, double_step))
             return;
@@ -114,30 +110,20 @@ void gate(const G& g, int fx, int fy, int tx, int ty, int promotion = 0,
 }
 
 // The four diagonal or orthogonal directions from (x, y), sliding to the edge or a piece.
-template <class G>
-void gen_rays(const G& g, int x, int y, int first_direction) {
+template <class G> void gen_rays(const G& g, int x, int y, int first_direction) {
     const Square* squares = &g.board->squares[0][0];
     const Side    mover   = g.board->squares[x][y].side;
     const int     from    = board_square_index(x, y);
     for (int d = first_direction; d < first_direction + 4; ++d) {
-        const BoardStep& s     = BOARD_RAY_STEPS[d];
-        const int        delta = board_square_index(s.dx, s.dy);
-        int              t     = from;
-        for (int n = board_ray_lengths[from][d]; n > 0; --n) {
-            t += delta;
-            const Square& target = squares[t];
-            if (target.kind != KIND_EMPTY && target.side == mover)
-                break;  // own piece blocks
-            gate(g, x, y, t >> 3, t & 7);
-            if (target.kind != KIND_EMPTY)
-                break;  // a capture ends the direction
-        }
+        const int t = board_ray_first_piece(
+            squares, from, d, [&g, x, y](int empty) { gate(g, x, y, empty >> 3, empty & 7); });
+        if (t >= 0 && squares[t].side != mover)
+            gate(g, x, y, t >> 3, t & 7);  // a capture ends the direction; an own piece blocks
     }
 }
 
 // One move to each target that is empty or holds a piece of another side, in target order.
-template <class G>
-void gen_targets(const G& g, int x, int y, const BoardTargets& targets) {
+template <class G> void gen_targets(const G& g, int x, int y, const BoardTargets& targets) {
     const Square* squares = &g.board->squares[0][0];
     const Side    mover   = g.board->squares[x][y].side;
     for (int k = 0; k < targets.count; ++k) {
@@ -148,19 +134,16 @@ void gen_targets(const G& g, int x, int y, const BoardTargets& targets) {
     }
 }
 
-template <class G>
-void gen_jumps(const G& g, int x, int y) {
+template <class G> void gen_jumps(const G& g, int x, int y) {
     gen_targets(g, x, y, board_knight_targets[board_square_index(x, y)]);
 }
 
 // One step in each of the eight directions, diagonal ones first.
-template <class G>
-void gen_steps(const G& g, int x, int y) {
+template <class G> void gen_steps(const G& g, int x, int y) {
     gen_targets(g, x, y, board_step_targets[board_square_index(x, y)]);
 }
 
-template <class G>
-void gen_pawn(const G& g, int x, int y) {
+template <class G> void gen_pawn(const G& g, int x, int y) {
     const Board* b            = g.board;
     const Side   side         = b->squares[x][y].side;
     const int    d            = side == SIDE_WHITE ? -1 : +1;
@@ -204,8 +187,7 @@ void gen_pawn(const G& g, int x, int y) {
 
 // Castling: king side first, then queen side, each decided by itself. The attack tests come
 // last, for a side whose rook and empty squares allow it.
-template <class G>
-void gen_castling(G& g, int x, int y) {
+template <class G> void gen_castling(G& g, int x, int y) {
     if (king_safety_filter != 1 || x != 4)
         return;
     const Board* b     = g.board;
@@ -215,10 +197,10 @@ void gen_castling(G& g, int x, int y) {
     auto own_rook = [&](int rx) {
         return b->squares[rx][y].kind == KIND_ROOK && b->squares[rx][y].side == side;
     };
-    auto empty = [&](int fx) { return b->squares[fx][y].kind == KIND_EMPTY; };
-    const std::uint8_t kingside_lost  = white ? b->white_kingside_lost : b->black_kingside_lost;
+    auto               empty         = [&](int fx) { return b->squares[fx][y].kind == KIND_EMPTY; };
+    const std::uint8_t kingside_lost = white ? b->white_kingside_lost : b->black_kingside_lost;
     const std::uint8_t queenside_lost = white ? b->white_queenside_lost : b->black_queenside_lost;
-    const bool         kingside = kingside_lost == 0 && own_rook(7) && empty(5) && empty(6);
+    const bool         kingside       = kingside_lost == 0 && own_rook(7) && empty(5) && empty(6);
     const bool queenside = queenside_lost == 0 && own_rook(0) && empty(1) && empty(2) && empty(3);
     if ((!kingside && !queenside) || side_in_check(g, side) == 0)
         return;
@@ -236,8 +218,7 @@ void gen_castling(G& g, int x, int y) {
         gate(g, x, y, 2, y);
 }
 
-template <class G>
-void gen_piece(G& g, int x, int y) {
+template <class G> void gen_piece(G& g, int x, int y) {
     const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
     switch (g.board->squares[x][y].kind) {
     case KIND_PAWN:
@@ -275,8 +256,7 @@ void gen_piece(G& g, int x, int y) {
 
 // Generates every piece of side in board order. A work record gets the position once, as
 // every per-piece copy would leave the same position in it.
-template <class G>
-void gen_side(G& g, int side) {
+template <class G> void gen_side(G& g, int side) {
     bool          copied  = false;
     const Square* squares = &g.board->squares[0][0];
     for (int i = 0; i < 64; ++i) {
@@ -292,8 +272,7 @@ void gen_side(G& g, int side) {
     }
 }
 
-template <class Output>
-void generate_legal(Output out, const Board* board, int side) {
+template <class Output> void generate_legal(Output out, const Board* board, int side) {
     Gen<Output, true> g{out, board, filter_from_flag()};
     if (g.filter == Filter::full) {
         g.filter      = Filter::fast;

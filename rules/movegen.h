@@ -3,12 +3,22 @@
 
 #include <cstdint>
 
-#include "search/movepool.h"
+#include "rules/board.h"
+
+// A list of generated moves in generation order, in memory its taker provides (the search and
+// perft take it in the move pool's stack).
+struct MoveList {
+    Move* moves;
+    int   count;
+    int   capacity;  // moves beyond it are dropped, as a full pool drops them
+};
 
 // While 1, movegen_piece and movegen_legal drop moves leaving the own royal piece attacked,
-// and castling is considered. The engine keeps it at 1 (board_in_check sets it back to 1); set
-// to 0, movegen_piece lists every move a piece could make, without castling, as an attack
-// question asked by playing the piece's moves needs.
+// and castling is considered; set to 0, movegen_piece lists every move a piece could make,
+// without castling, as an attack question asked by playing the piece's moves needs. The
+// engine answers attack questions from rays and jump targets and never sets it to 0: only
+// the tests' literal attack test does. board_in_check still sets it back to 1 before it
+// answers, so a 0 left by such a test never outlives the next check test.
 extern int king_safety_filter;
 
 // Copies board's position into work, then adds every move of the piece on (x, y).

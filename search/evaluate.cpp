@@ -10,22 +10,8 @@
 namespace {
 
 // clang-format off
-constexpr float QUEEN_VALUE          = 10.0f;
-constexpr float ROOK_VALUE           = 5.0f;
-constexpr float BISHOP_VALUE         = 3.2f;
-constexpr float KNIGHT_VALUE         = 3.3f;
-constexpr float PAWN_VALUE           = 1.0f;
-constexpr float DOUBLED_PAWN         = -0.5f;
-constexpr float ROOK_DEVELOPED       = 0.15f;
-constexpr float KNIGHT_DEVELOPED     = 0.25f;
-constexpr float KING_OUT_OF_HOME     = -0.3f;
-constexpr float KING_SHELTERED       = 0.2f;
-constexpr float PAWNS_SIDE_BY_SIDE   = 0.1f;
-constexpr float PAWNS_ONE_ROW_APART  = 0.4f;
-constexpr float BISHOP_PAIR          = 0.25f;
-constexpr float ROOK_PAIR            = 0.2f;
-
-// The same terms in twentieths of a pawn, the unit of the exact tally.
+// Every term in twentieths of a pawn, the unit of the exact tally; the float pass adds each as
+// the float nearest to its twentieths (term).
 constexpr int QUEEN_TW               = 200;
 constexpr int ROOK_TW                = 100;
 constexpr int BISHOP_TW              = 64;
@@ -42,20 +28,17 @@ constexpr int BISHOP_PAIR_TW         = 5;
 constexpr int ROOK_PAIR_TW           = 4;
 // clang-format on
 
-// Each float term is the float nearest to its twentieths.
-constexpr bool same_term(float value, int twentieths) {
-    return value == static_cast<float>(twentieths) / 20.0f;
+constexpr float term(int twentieths) {
+    return static_cast<float>(twentieths) / 20.0f;
 }
-static_assert(same_term(QUEEN_VALUE, QUEEN_TW) && same_term(ROOK_VALUE, ROOK_TW) &&
-              same_term(BISHOP_VALUE, BISHOP_TW) && same_term(KNIGHT_VALUE, KNIGHT_TW) &&
-              same_term(PAWN_VALUE, PAWN_TW) && same_term(DOUBLED_PAWN, DOUBLED_PAWN_TW) &&
-              same_term(ROOK_DEVELOPED, ROOK_DEVELOPED_TW) &&
-              same_term(KNIGHT_DEVELOPED, KNIGHT_DEVELOPED_TW) &&
-              same_term(KING_OUT_OF_HOME, KING_OUT_OF_HOME_TW) &&
-              same_term(KING_SHELTERED, KING_SHELTERED_TW) &&
-              same_term(PAWNS_SIDE_BY_SIDE, PAWNS_SIDE_BY_SIDE_TW) &&
-              same_term(PAWNS_ONE_ROW_APART, PAWNS_ONE_ROW_APART_TW) &&
-              same_term(BISHOP_PAIR, BISHOP_PAIR_TW) && same_term(ROOK_PAIR, ROOK_PAIR_TW));
+
+// The float terms are the evaluation's decimal values, to the bit.
+static_assert(term(QUEEN_TW) == 10.0f && term(ROOK_TW) == 5.0f && term(BISHOP_TW) == 3.2f &&
+              term(KNIGHT_TW) == 3.3f && term(PAWN_TW) == 1.0f && term(DOUBLED_PAWN_TW) == -0.5f &&
+              term(ROOK_DEVELOPED_TW) == 0.15f && term(KNIGHT_DEVELOPED_TW) == 0.25f &&
+              term(KING_OUT_OF_HOME_TW) == -0.3f && term(KING_SHELTERED_TW) == 0.2f &&
+              term(PAWNS_SIDE_BY_SIDE_TW) == 0.1f && term(PAWNS_ONE_ROW_APART_TW) == 0.4f &&
+              term(BISHOP_PAIR_TW) == 0.25f && term(ROOK_PAIR_TW) == 0.2f);
 
 // Rows y 7 (White) and y 0 (Black) are the back rows; any other side has none.
 constexpr bool off_back_row(int side, int y) {
@@ -76,35 +59,41 @@ constexpr int pawn_side_index(int side) {
     return (side == SIDE_WHITE || side == SIDE_BLACK) ? side : 0;
 }
 
-// Placement and material in twentieths of a piece of kind and side on (x, y), for its own
-// side (knightmate: the kind-7 piece gets no development bonus).
-constexpr int piece_twentieths(int kind, int side, int x, int y, bool knightmate) {
+// The terms of a piece of kind and side on (x, y) for its own side, in twentieths, in the
+// order the float pass adds them: placement first (0 where there is none), then material (0
+// for the king). Knightmate's kind-7 piece steps like a king: no bonus for leaving home.
+struct PieceParts {
+    int placement;
+    int material;
+};
+
+constexpr PieceParts piece_parts(int kind, int side, int x, int y, bool knightmate) {
     switch (kind) {
     case KIND_QUEEN:
-        return QUEEN_TW;
+        return {0, QUEEN_TW};
     case KIND_ROOK:
-        return (off_back_row(side, y) ? ROOK_DEVELOPED_TW : 0) + ROOK_TW;
+        return {off_back_row(side, y) ? ROOK_DEVELOPED_TW : 0, ROOK_TW};
     case KIND_BISHOP:
-        return BISHOP_TW;
+        return {0, BISHOP_TW};
     case KIND_KNIGHT:
-        return (off_back_row(side, y) && !knightmate ? KNIGHT_DEVELOPED_TW : 0) + KNIGHT_TW;
+        return {off_back_row(side, y) && !knightmate ? KNIGHT_DEVELOPED_TW : 0, KNIGHT_TW};
     case KIND_KING:
         switch (king_place(side, x, y)) {
         case KingPlace::out_of_home:
-            return KING_OUT_OF_HOME_TW;
+            return {KING_OUT_OF_HOME_TW, 0};
         case KingPlace::sheltered:
-            return KING_SHELTERED_TW;
+            return {KING_SHELTERED_TW, 0};
         default:
-            return 0;
+            return {0, 0};
         }
     case KIND_PAWN:
-        return PAWN_TW;
+        return {0, PAWN_TW};
     default:
-        return 0;
+        return {0, 0};
     }
 }
 
-// piece_twentieths by variant (1 Knightmate), side index (pawn_side_index), kind and square.
+// A piece's terms summed, by variant (1 Knightmate), side index (pawn_side_index), kind and square.
 struct PieceTable {
     std::int16_t twentieths[2][3][KIND_PAWN + 1][64];
 };
@@ -114,47 +103,24 @@ constexpr PieceTable make_piece_table() {
     for (int knightmate = 0; knightmate < 2; ++knightmate)
         for (int side = 0; side < 3; ++side)
             for (int kind = 0; kind <= KIND_PAWN; ++kind)
-                for (int i = 0; i < 64; ++i)
-                    table.twentieths[knightmate][side][kind][i] = static_cast<std::int16_t>(
-                        piece_twentieths(kind, side, i >> 3, i & 7, knightmate == 1));
+                for (int i = 0; i < 64; ++i) {
+                    const PieceParts parts =
+                        piece_parts(kind, side, i >> 3, i & 7, knightmate == 1);
+                    table.twentieths[knightmate][side][kind][i] =
+                        static_cast<std::int16_t>(parts.placement + parts.material);
+                }
     return table;
 }
 
 constexpr PieceTable PIECE_TABLE = make_piece_table();
 
-// The float terms of a piece other than a pawn, in the order evaluate_position adds them:
-// placement first (0 where there is none), then material (0 for the king).
+// The float terms of a piece other than a pawn, in the order the float pass adds them.
 struct PieceTerms {
     float placement;
     float material;
 };
 
-constexpr PieceTerms piece_terms(int kind, int side, int x, int y, bool knightmate) {
-    switch (kind) {
-    case KIND_QUEEN:
-        return {0.0f, QUEEN_VALUE};
-    case KIND_ROOK:
-        return {off_back_row(side, y) ? ROOK_DEVELOPED : 0.0f, ROOK_VALUE};
-    case KIND_BISHOP:
-        return {0.0f, BISHOP_VALUE};
-    case KIND_KNIGHT:
-        // In Knightmate this piece steps like a king: no bonus for leaving home.
-        return {off_back_row(side, y) && !knightmate ? KNIGHT_DEVELOPED : 0.0f, KNIGHT_VALUE};
-    case KIND_KING:
-        switch (king_place(side, x, y)) {
-        case KingPlace::out_of_home:
-            return {KING_OUT_OF_HOME, 0.0f};
-        case KingPlace::sheltered:
-            return {KING_SHELTERED, 0.0f};
-        default:
-            return {0.0f, 0.0f};
-        }
-    default:
-        return {0.0f, 0.0f};
-    }
-}
-
-// piece_terms by variant (1 Knightmate), side index (pawn_side_index), kind and square.
+// The float terms of piece_parts by variant (1 Knightmate), side index (pawn_side_index), kind and square.
 struct TermTable {
     PieceTerms terms[2][3][KIND_PAWN][64];
 };
@@ -164,9 +130,12 @@ constexpr TermTable make_term_table() {
     for (int knightmate = 0; knightmate < 2; ++knightmate)
         for (int side = 0; side < 3; ++side)
             for (int kind = 0; kind < KIND_PAWN; ++kind)
-                for (int i = 0; i < 64; ++i)
-                    table.terms[knightmate][side][kind][i] =
-                        piece_terms(kind, side, i >> 3, i & 7, knightmate == 1);
+                for (int i = 0; i < 64; ++i) {
+                    const PieceParts parts =
+                        piece_parts(kind, side, i >> 3, i & 7, knightmate == 1);
+                    table.terms[knightmate][side][kind][i] = {term(parts.placement),
+                                                              term(parts.material)};
+                }
     return table;
 }
 
@@ -180,8 +149,8 @@ int variant_index() {
 int piece_twentieths(const Square& square, int x, int y) {
     if (square.kind > KIND_PAWN)
         return 0;
-    return PIECE_TABLE.twentieths[variant_index()][pawn_side_index(square.side)][square.kind]
-                                 [x * 8 + y];
+    return PIECE_TABLE
+        .twentieths[variant_index()][pawn_side_index(square.side)][square.kind][x * 8 + y];
 }
 
 // The same, counted for side: the other side's pieces count against it.
@@ -214,9 +183,9 @@ constexpr PawnFileTable make_pawn_file_table() {
     }
     for (int a = 0; a < 8; ++a)
         for (int b = 0; b < 8; ++b)
-            table.neighbours[a + 1][b + 1] = static_cast<std::int8_t>(
-                (a == b ? PAWNS_SIDE_BY_SIDE_TW : 0) +
-                (a == b + 1 || a == b - 1 ? PAWNS_ONE_ROW_APART_TW : 0));
+            table.neighbours[a + 1][b + 1] =
+                static_cast<std::int8_t>((a == b ? PAWNS_SIDE_BY_SIDE_TW : 0) +
+                                         (a == b + 1 || a == b - 1 ? PAWNS_ONE_ROW_APART_TW : 0));
     return table;
 }
 
@@ -230,11 +199,9 @@ struct NeighbourTerms {
 
 constexpr NeighbourTerms make_neighbour_terms() {
     NeighbourTerms table{};
-    for (int a = 0; a < 8; ++a)
-        for (int b = 0; b < 8; ++b)
-            table.terms[a + 1][b + 1] = a == b                   ? PAWNS_SIDE_BY_SIDE
-                                        : a == b + 1 || a == b - 1 ? PAWNS_ONE_ROW_APART
-                                                                   : 0.0f;
+    for (int a = 0; a < 9; ++a)
+        for (int b = 0; b < 9; ++b)
+            table.terms[a][b] = term(PAWN_FILE_TABLE.neighbours[a][b]);
     return table;
 }
 
@@ -287,9 +254,9 @@ inline void pass_square(PassState* state, const Square& square, int i, int side,
     const float sign = own ? 1.0f : -1.0f;
     if (kind == KIND_PAWN) {
         std::uint8_t& rows = state->pawn_rows[pawn_side_index(square.side)][i >> 3];
-        state->score += sign * PAWN_VALUE;
+        state->score += sign * term(PAWN_TW);
         if (rows != 0)
-            state->score += sign * DOUBLED_PAWN;
+            state->score += sign * term(DOUBLED_PAWN_TW);
         rows |= static_cast<std::uint8_t>(1u << (i & 7));
         return;
     }
@@ -300,12 +267,12 @@ inline void pass_square(PassState* state, const Square& square, int i, int side,
     state->own_rooks += own && kind == KIND_ROOK ? 1 : 0;
 }
 
-// The pass over the squares of held, then the pawn neighbour and pair terms.
-float finish_pass(PassState* state, const Board* board, int side, std::uint64_t held) {
+// The pass over the squares of occupied, then the pawn neighbour and pair terms.
+float finish_pass(PassState* state, const Board* board, int side, std::uint64_t occupied) {
     const auto&   terms   = TERM_TABLE.terms[variant_index()];
     const Square* squares = &board->squares[0][0];
-    for (; held != 0; held &= held - 1) {
-        const int i = std::countr_zero(held);
+    for (; occupied != 0; occupied &= occupied - 1) {
+        const int i = std::countr_zero(occupied);
         pass_square(state, squares[i], i, side, terms);
     }
     float score = state->score;
@@ -320,9 +287,9 @@ float finish_pass(PassState* state, const Board* board, int side, std::uint64_t 
         }
     }
     if (state->own_bishops == 2)
-        score += BISHOP_PAIR;
+        score += term(BISHOP_PAIR_TW);
     if (state->own_rooks == 2)
-        score += ROOK_PAIR;
+        score += term(ROOK_PAIR_TW);
     return score;
 }
 
@@ -333,12 +300,12 @@ float finish_pass(PassState* state, const Board* board, int side, std::uint64_t 
 // A term that does not apply is added as a zero: the score starts at +0 and a sum of floats
 // becomes -0 only from two -0 terms, so adding a zero never changes its bits.
 // Squares outside the set are empty and add nothing; the set's bits rise in board order.
-float evaluate_position_among(const Board* board, int side, std::uint64_t held) {
+float evaluate_position_among(const Board* board, int side, std::uint64_t occupied) {
     PassState state{};
-    return finish_pass(&state, board, side, held);
+    return finish_pass(&state, board, side, occupied);
 }
 
-void evaluate_prefix(const Board* board, int side, std::uint64_t held, EvalPrefix* prefix) {
+void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalPrefix* prefix) {
     const auto&   terms   = TERM_TABLE.terms[variant_index()];
     const Square* squares = &board->squares[0][0];
     PassState     state{};
@@ -346,13 +313,13 @@ void evaluate_prefix(const Board* board, int side, std::uint64_t held, EvalPrefi
         prefix->score[i]       = state.score;
         prefix->own_bishops[i] = static_cast<std::int8_t>(state.own_bishops);
         prefix->own_rooks[i]   = static_cast<std::int8_t>(state.own_rooks);
-        if ((held >> i & 1) != 0)
+        if ((occupied >> i & 1) != 0)
             pass_square(&state, squares[i], i, side, terms);
     }
     std::memcpy(prefix->pawn_rows, state.pawn_rows, sizeof prefix->pawn_rows);
 }
 
-float evaluate_position_resumed(const Board* board, int side, std::uint64_t held,
+float evaluate_position_resumed(const Board* board, int side, std::uint64_t occupied,
                                 const EvalPrefix& prefix, int start) {
     PassState state;
     state.score       = prefix.score[start];
@@ -366,7 +333,14 @@ float evaluate_position_resumed(const Board* board, int side, std::uint64_t held
         for (int s = 0; s < 3; ++s)
             state.pawn_rows[s][x] = static_cast<std::uint8_t>(prefix.pawn_rows[s][x] & seen);
     }
-    return finish_pass(&state, board, side, held & (~std::uint64_t{0} << start));
+    return finish_pass(&state, board, side, occupied & (~std::uint64_t{0} << start));
+}
+
+float evaluate_grandchild(const Board* board, int side, std::uint64_t occupied,
+                          const EvalPrefix& grandparent, std::uint64_t parent_changed,
+                          std::uint64_t changed) {
+    const int start = std::countr_zero(parent_changed | changed);
+    return evaluate_position_resumed(board, side, occupied, grandparent, start);
 }
 
 float evaluate_position(const Board* board, int side) {
@@ -466,11 +440,7 @@ bool moves_plainly(const Board* before, const Move& move, const Square& moving) 
     if (moving.kind != KIND_PAWN)
         return true;
     // A pawn's move takes en passant only onto the file of a marked pawn beside its start.
-    const bool marks_beside = move.double_step == 1 ? move.to_y == move.from_y
-                                                    : before->ep_active == 1 &&
-                                                          before->ep_x == move.to_x &&
-                                                          before->ep_y == move.from_y;
-    return !marks_beside;
+    return !(before->ep_active == 1 && before->ep_x == move.to_x && before->ep_y == move.from_y);
 }
 
 // The pawn terms after a pawn of side index s (White or Black) steps along file x from row
@@ -490,8 +460,8 @@ int pawn_push_pawns(const EvalTally& tally, int s, int x, int from_y, int to_y, 
     }
     if (x < 7) {
         const int right = PAWN_FILE_TABLE.highest[rows[x + 1]];
-        change += PAWN_FILE_TABLE.neighbours[now_top][right] -
-                  PAWN_FILE_TABLE.neighbours[was_top][right];
+        change +=
+            PAWN_FILE_TABLE.neighbours[now_top][right] - PAWN_FILE_TABLE.neighbours[was_top][right];
     }
     return tally.pawns + (s == side ? change : -change);
 }

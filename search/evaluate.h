@@ -11,10 +11,10 @@ struct Move;
 // board it stays within 0.005 of the tally / 20 (at most 158 additions of partial sums below
 // 700). Two boards whose tallies differ therefore compare in floats as their tallies do.
 struct EvalTally {
-    int         pieces;            // placement and material of every piece
-    int         pawns;             // doubled pawns and pawn neighbours
-    int         own_bishops;       // the evaluated side's bishops
-    int         own_rooks;         // and rooks
+    int          pieces;           // placement and material of every piece
+    int          pawns;            // doubled pawns and pawn neighbours
+    int          own_bishops;      // the evaluated side's bishops
+    int          own_rooks;        // and rooks
     std::uint8_t pawn_rows[3][8];  // per file, bit y set for a pawn on row y: [0] of neither
                                    // side, [1] white, [2] black
 };
@@ -23,9 +23,9 @@ struct EvalTally {
 // the pieces: material, rook/knight/king placement, doubled pawns, pawn neighbours and the
 // bishop and rook pairs.
 [[nodiscard]] float evaluate_position(const Board* board, int side);
-// The same, for a board whose pieces all stand on squares of held (a set of board_square_bit):
+// The same, for a board whose pieces all stand on squares of occupied (a set of board_square_bit):
 // only those squares are read.
-[[nodiscard]] float evaluate_position_among(const Board* board, int side, std::uint64_t held);
+[[nodiscard]] float evaluate_position_among(const Board* board, int side, std::uint64_t occupied);
 // The float score's pass over a board for side, stopped before each square. Resumed there on
 // a board that differs from this one only on that square and later ones, it gives that
 // board's score.
@@ -35,12 +35,18 @@ struct EvalPrefix {
     std::int8_t  own_rooks[64];
     std::uint8_t pawn_rows[3][8];  // the board's pawns, as in EvalTally
 };
-// The prefix of a board whose pieces all stand on squares of held.
-void evaluate_prefix(const Board* board, int side, std::uint64_t held, EvalPrefix* prefix);
-// evaluate_position_among(board, side, held), for a board equal to the prefix's before the
+// The prefix of a board whose pieces all stand on squares of occupied.
+void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalPrefix* prefix);
+// evaluate_position_among(board, side, occupied), for a board equal to the prefix's before the
 // square start (board_square_index).
-[[nodiscard]] float evaluate_position_resumed(const Board* board, int side, std::uint64_t held,
+[[nodiscard]] float evaluate_position_resumed(const Board* board, int side, std::uint64_t occupied,
                                               const EvalPrefix& prefix, int start);
+// evaluate_position_among(board, side, occupied) for a board two moves below the prefix's: the
+// first move changed the squares of parent_changed, the second those of changed (sets of
+// board_square_bit). The pass resumes at the first square either move changed.
+[[nodiscard]] float evaluate_grandchild(const Board* board, int side, std::uint64_t occupied,
+                                        const EvalPrefix& grandparent, std::uint64_t parent_changed,
+                                        std::uint64_t changed);
 // Number of squares holding a piece of that side and kind.
 [[nodiscard]] int count_pieces(const Board* board, int side, int kind);
 // Tallies board for side.

@@ -74,10 +74,10 @@ int movepool_peak() {
 }
 
 MoveList movepool_list_begin() {
-    const int free_slots = MOVEPOOL_SIZE - movepool_used;
-    const int room       = MOVEPOOL_SIZE - list_stack_top;
-    const int capacity   = free_slots < 0 ? 0 : free_slots < room ? free_slots : room;
-    return MoveList{&list_stack[list_stack_top], 0, capacity};
+    // Every move on the stack is counted as a taken slot, so the stack has room for every
+    // free slot.
+    assert(list_stack_top <= movepool_used && movepool_used <= MOVEPOOL_SIZE);
+    return MoveList{&list_stack[list_stack_top], 0, MOVEPOOL_SIZE - movepool_used};
 }
 
 void movepool_list_commit(const MoveList& list) {
@@ -92,18 +92,4 @@ void movepool_list_end(const MoveList& list) {
     assert(list.moves + list.count == &list_stack[list_stack_top]);
     list_stack_top -= list.count;
     movepool_used -= list.count;
-}
-
-Move movepool_slot_move(const MoveSlot* slot) {
-    return Move{slot->from_x, slot->from_y, slot->to_x, slot->to_y, slot->promotion,
-                slot->double_step};
-}
-
-void movepool_slot_set_move(MoveSlot* slot, const Move& move) {
-    slot->from_x      = move.from_x;
-    slot->from_y      = move.from_y;
-    slot->to_x        = move.to_x;
-    slot->to_y        = move.to_y;
-    slot->promotion   = move.promotion;
-    slot->double_step = move.double_step;
 }

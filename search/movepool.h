@@ -4,37 +4,24 @@
 #include <cstdint>
 
 #include "rules/board.h"
+#include "rules/movegen.h"
 
 inline constexpr int MOVEPOOL_SIZE = 5000;
 
-// One generated move. The six move fields are written by the taker; self, index and
-// in_use belong to the pool alone.
+// One generated move. The move is written by the taker; self, index and in_use belong to the
+// pool alone.
 struct MoveSlot {
     MoveSlot*     self;   // the slot's own address, written when taken
     std::uint32_t index;  // position in the pool, 0..4999
-    std::int8_t   from_x;
-    std::int8_t   from_y;
-    std::int8_t   to_x;
-    std::int8_t   to_y;
-    std::int8_t   promotion;    // kind a promoting pawn becomes, else 0
-    std::int8_t   double_step;  // 1 for a pawn's two-square advance
-    MoveSlot*     next;         // next slot of the same list, null at the end
-    std::int32_t  in_use;       // 1 while taken
+    Move          move;
+    MoveSlot*     next;    // next slot of the same list, null at the end
+    std::int32_t  in_use;  // 1 while taken
 };
 
 extern MoveSlot*    movepool_slots;   // the 5000 slots, one block
 extern std::int32_t movepool_cursor;  // where the next allocation starts looking (-1 counts as 0)
 extern std::int32_t movepool_used;    // slots taken and not given back
 extern std::int32_t movepool_peak_mark;  // one more than the greatest use since the last reset
-
-// A list of moves in generation order, kept in the pool's stack rather than in slots: the
-// search and perft take their lists there and give them back newest first. The pool counts
-// them as taken, so its use, its peak and its room are those of taking a slot per move.
-struct MoveList {
-    Move* moves;
-    int   count;
-    int   capacity;  // moves beyond it are dropped, as a full pool drops them
-};
 
 // Obtains and zero-fills the slots: 0 on success, -1 when the memory cannot be had.
 [[nodiscard]] int movepool_init();
@@ -51,12 +38,12 @@ void movepool_reset_peak();
 // The peak mark.
 [[nodiscard]] int movepool_peak();
 
+// The search and perft take their move lists in the pool's stack rather than in slots, and give
+// them back newest first. The pool counts them as taken, so its use, its peak and its room are
+// those of taking a slot per move.
 // An empty list at the top of the stack, with room for as many moves as the pool has free.
 [[nodiscard]] MoveList movepool_list_begin();
 // Counts the list's moves as taken: the use and the peak change as count allocations would.
 void movepool_list_commit(const MoveList& list);
 // Gives the list back; it must be the newest list still taken.
 void movepool_list_end(const MoveList& list);
-// The fields of a slot's move, read and written.
-[[nodiscard]] Move movepool_slot_move(const MoveSlot* slot);
-void movepool_slot_set_move(MoveSlot* slot, const Move& move);

@@ -46,13 +46,9 @@ constexpr float ITERATION_NO_BEST   = -1000.0f;
 // line: cutting the whole line at 49 characters gives the same text as cutting it at every
 // node, because each node puts its own move in front of its reply's (already cut) line.
 struct PvMove {
-    std::int8_t from_x;
-    std::int8_t from_y;
-    std::int8_t to_x;
-    std::int8_t to_y;
-    std::int8_t promotion;
-    PieceKind   kind;  // the moving piece, which decides the castling text
-    char        mark;  // '#' after a mating move, '=' after a stalemating one, else 0
+    Move      move;
+    PieceKind kind;  // the moving piece, which decides the castling text
+    char      mark;  // '#' after a mating move, '=' after a stalemating one, else 0
 };
 
 // Every move text takes at least three characters and a blank, so this many moves always
@@ -78,8 +74,10 @@ void pv_append_text(char* pv, const PvLine& line) {
         const PvMove& m = line.moves[i];
         if (pv[0] != '\0')
             str_append_bounded(pv, " ", PV_MAX);
-        str_append_bounded(pv, move_text(m.kind, m.from_x, m.from_y, m.to_x, m.to_y, m.promotion),
-                           PV_MAX);
+        const Move& move = m.move;
+        str_append_bounded(
+            pv, move_text(m.kind, move.from_x, move.from_y, move.to_x, move.to_y, move.promotion),
+            PV_MAX);
         if (m.mark != '\0') {
             const char mark[2] = {m.mark, '\0'};
             str_append_bounded(pv, mark, PV_MAX);
@@ -116,26 +114,50 @@ bool poll_ends_node() {
     return false;
 }
 
-struct LeafPrefix;
+// The float pass over the position of a node whose replies are nodes of depth 2: its
+// grandchildren are leaves, and each differs from it only from the first square either move
+// changed on, where its pass resumes. Made for the first leaf that needs a float score.
+struct GrandparentPass {
+    const Board*  board;
+    std::uint64_t occupied;  // the squares of board's pieces
+    bool          made;
+    EvalPrefix    prefix;
+};
 
-// What a position hands on to the nodes of its moves, which need not work it out again.
+// What a position hands on to the nodes of its replies, which need not work it out again.
 struct Carried {
-    EvalTally      tally;  // for the evaluated side
-    BoardOccupancy occupancy;
-    RoyalSafety    safety;      // of the side to move
-    bool           has_safety;  // false before a root move: each is tested afresh
-    LeafPrefix*    prefix;      // for the nodes of depth 2 whose parent this is, else null
+    EvalTally        tally;  // for the evaluated side
+    BoardOccupancy   occupancy;
+    RoyalSafety      safety;            // of the side to move
+    bool             has_safety;        // false before a root move: each is tested afresh
+    GrandparentPass* grandparent_pass;  // for the leaves two plies below, else null
 };
 
 // Whether the move leaves the mover's royal piece attacked. A node's own move needs no
 // attack test when its parent's safety facts vouch for it.
-bool leaves_royal_attacked(const Carried& carried, const Board* board, const Board* position,
-                           const Move& move, Side mover) {
+bool carried_leaves_royal_attacked(const Carried& carried, const Board* board,
+                                   const Board* position, const Move& move, Side mover) {
     if (!carried.has_safety)
         return board_in_check(position, mover) == 0;
     const RoyalSafety& safety = carried.safety;
     return !board_move_surely_safe(safety, board, move.from_x, move.from_y, move.to_x) &&
-           board_in_check_after(safety, board, position, move, mover) == 0;
+           board_royal_attacked_after(safety, board, position, move, mover);
+}
+
+// What position, reached from board by move of mover (which changed the squares of changed),
+// hands on to its replies' nodes, worked out from what board was handed; the grandparent pass
+// is left to the caller.
+Carried carry_facts(const Carried& carried, const Board* board, const Board* position,
+                    const Move& move, std::uint64_t changed, Side mover, Side eval_side) {
+    Carried next;
+    next.safety     = carried.has_safety
+                          ? board_royal_safety_after(carried.safety, board, position, move, mover)
+                          : board_royal_safety(position, board_other_side(mover));
+    next.has_safety = true;
+    next.occupancy  = board_occupancy_after(carried.occupancy, position, changed);
+    evaluate_tally_update(carried.tally, board, position, changed, eval_side, &next.tally);
+    next.grandparent_pass = nullptr;
+    return next;
 }
 
 // A node without a legal reply: mate when the side to move is in check, else stalemate.
@@ -154,28 +176,18 @@ int score_twentieths(float score) {
     return static_cast<int>(std::lround(clamped * 20.0));
 }
 
-// The float score's pass over a node's position, made for the first leaf below it that needs a
-// float score: every leaf two plies below differs from that position only from the first
-// square either move changed on, and resumes the pass there.
-struct LeafPrefix {
-    const Board*  board;
-    std::uint64_t held;  // the squares of board's pieces
-    bool          made;
-    EvalPrefix    prefix;
-};
-
 // What the leaves of one node of depth 2 share: the node's position, its tally for the
 // evaluated side, the orientation of their scores, the squares the position's pieces stand
-// on and, when the node has a parent, the parent's prefix and the first square the node's own
-// move changed.
+// on and, when the node has a parent, the parent's pass and the squares the node's own move
+// changed.
 struct LeafContext {
     const Board*     position;
     const EvalTally* tally;
     Side             eval_side;
     float            orientation;  // -1 in a minimising node
-    std::uint64_t    held;
-    LeafPrefix*      prefix;
-    int              first_changed;
+    std::uint64_t    occupied;
+    GrandparentPass* grandparent_pass;
+    std::uint64_t    parent_changed;
 };
 
 // A leaf's score as its node compares it: negated in a minimising node, so that the node
@@ -200,17 +212,16 @@ const Board* leaf_board(LeafScore* leaf, const LeafContext& context) {
 }
 
 float leaf_float_score(const Board* leaf, const LeafContext& context, std::uint64_t changed) {
-    const std::uint64_t held = context.held | changed;
-    LeafPrefix* const   cache = context.prefix;
-    if (cache == nullptr)
-        return evaluate_position_among(leaf, context.eval_side, held);
-    if (!cache->made) {
-        evaluate_prefix(cache->board, context.eval_side, cache->held, &cache->prefix);
-        cache->made = true;
+    const std::uint64_t    occupied = context.occupied | changed;
+    GrandparentPass* const pass     = context.grandparent_pass;
+    if (pass == nullptr)
+        return evaluate_position_among(leaf, context.eval_side, occupied);
+    if (!pass->made) {
+        evaluate_prefix(pass->board, context.eval_side, pass->occupied, &pass->prefix);
+        pass->made = true;
     }
-    const int first_changed = std::countr_zero(changed);
-    const int start = first_changed < context.first_changed ? first_changed : context.first_changed;
-    return evaluate_position_resumed(leaf, context.eval_side, held, cache->prefix, start);
+    return evaluate_grandchild(leaf, context.eval_side, occupied, pass->prefix,
+                               context.parent_changed, changed);
 }
 
 float leaf_value(LeafScore* leaf, const LeafContext& context) {
@@ -235,13 +246,17 @@ int leaf_tally(LeafScore* leaf, const LeafContext& context) {
                                 context.eval_side);
 }
 
+PvMove pv_move(const Board* board, const Move& move) {
+    return PvMove{move, board->squares[move.from_x][move.from_y].kind, '\0'};
+}
+
 // The replies of a node of depth 2, whose own replies are leaves. Each leaf is counted as the
 // recursive search would; its exact tally then decides every comparison with a bound whose
 // tally differs, so the float evaluation is made only for a tie of tallies and for the leaf
-// whose score the node returns. Gives the node's score and the count of legal replies.
+// whose score the node returns. Gives the node's score.
 float leaves_search(PvLine* line, const LeafContext& context, const MoveList& replies,
                     const RoyalSafety& safety, Side mover, int minimizing, float alpha,
-                    float beta, int* legal) {
+                    float beta) {
     const Board* position    = context.position;
     const float  orientation = context.orientation;
     const int    sign        = minimizing == 1 ? -1 : 1;
@@ -258,15 +273,13 @@ float leaves_search(PvLine* line, const LeafContext& context, const MoveList& re
     bool recorded    = false;
     // The replies are met newest first, as in the pool's list.
     for (int r = replies.count - 1; r >= 0; --r) {
-        const Move&   q      = replies.moves[r];
-        const Square& moving = position->squares[q.from_x][q.from_y];
-        leaf->move           = &q;
-        leaf->played         = false;
+        const Move& q = replies.moves[r];
+        leaf->move    = &q;
+        leaf->played  = false;
         if (!board_move_surely_safe(safety, position, q.from_x, q.from_y, q.to_x) &&
-            board_in_check_after(safety, position, leaf_board(leaf, context), q, mover) == 0)
+            board_royal_attacked_after(safety, position, leaf_board(leaf, context), q, mover))
             continue;
         ++node_count;
-        ++*legal;
         leaf->known      = false;
         leaf->twentieths = sign * leaf_tally(leaf, context);
         if (leaf->twentieths > cut_tw ||
@@ -278,12 +291,13 @@ float leaves_search(PvLine* line, const LeafContext& context, const MoveList& re
         if (better)
             std::swap(best, leaf);  // the next leaf is played over the old best
         if (better || !recorded) {
-            line->length = 2;
-            line->moves[1] =
-                PvMove{q.from_x, q.from_y, q.to_x, q.to_y, q.promotion, moving.kind, '\0'};
-            recorded = true;
+            line->length   = 2;
+            line->moves[1] = pv_move(position, q);
+            recorded       = true;
         }
     }
+    if (!recorded)  // the first legal reply is always recorded: there is none
+        return no_reply_score(line, safety, minimizing);
     return orientation * leaf_value(best, context);
 }
 
@@ -297,96 +311,40 @@ Side moving_side(const Board* board, const Move& move) {
     return board->squares[move.from_x][move.from_y].side == SIDE_BLACK ? SIDE_BLACK : SIDE_WHITE;
 }
 
-// The recursive search behind search_node; the principal variation is kept as moves. carried
-// holds what board hands on.
 float node_search(PvLine* line, const Board* board, const Carried& carried, const Move& move,
-                  int depth, int minimizing, float alpha, float beta) {
-    const Square& moving    = board->squares[move.from_x][move.from_y];
-    const Side    mover     = moving_side(board, move);
-    const Side    eval_side = evaluated_side(mover, minimizing);
-    Board         position;
-    board_copy_position(&position, board);
-    board_make_listed_move(&position, move);
-    // The attack test also keeps king_safety_filter at 1; the root moves always make it.
-    if (leaves_royal_attacked(carried, board, &position, move, mover))
-        return SCORE_ILLEGAL;
+                  int depth, int minimizing, float alpha, float beta);
 
-    ++node_count;
-    line->length   = 1;
-    line->moves[0] =
-        PvMove{move.from_x, move.from_y, move.to_x, move.to_y, move.promotion, moving.kind, '\0'};
-    if (depth - 1 <= 0)
-        return evaluate_position(&position, eval_side);
-
-    const Side next =
-        position.squares[move.to_x][move.to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
-    const std::uint64_t changed = board_move_squares(board, move);
-    Carried             next_carried;
-    next_carried.safety     = carried.has_safety ? board_royal_safety_after(carried.safety, board,
-                                                                            &position, move, mover)
-                                                 : board_royal_safety(&position, next);
-    next_carried.has_safety = true;
-    next_carried.occupancy  = board_occupancy_after(carried.occupancy, &position, changed);
-    LeafPrefix prefix;  // made only when a leaf below needs it
-    prefix.made         = false;
-    prefix.board        = &position;
-    prefix.held         = board_occupied(next_carried.occupancy);
-    next_carried.prefix = depth - 1 == 2 ? &prefix : nullptr;
-    const RoyalSafety& next_safety = next_carried.safety;
-    MoveList           replies     = movepool_list_begin();
-    movegen_all_list(&replies, &position, next_safety, next_carried.occupancy.of_side[next]);
-    movepool_list_commit(replies);
-    evaluate_tally_update(carried.tally, board, &position, changed, eval_side, &next_carried.tally);
-
-    int legal = 0;
-    if (depth - 1 == 1) {
-        const LeafContext leaves{&position,
-                                 &next_carried.tally,
-                                 eval_side,
-                                 minimizing == 1 ? -1.0f : 1.0f,
-                                 board_occupied(next_carried.occupancy),
-                                 carried.prefix,
-                                 std::countr_zero(changed)};
-        const float       s = leaves_search(line, leaves, replies, next_safety, next, minimizing,
-                                            alpha, beta, &legal);
-        movepool_list_end(replies);
-        if (legal > 0)
-            return s;
-        return no_reply_score(line, next_safety, minimizing);
-    }
-
+// The replies of a node searched to depth each, newest first as in the pool's list, each
+// handed carried. Gives the node's score.
+float replies_search(PvLine* line, const Board* position, const Carried& carried,
+                     const MoveList& replies, int depth, int minimizing, float alpha, float beta) {
     // Far enough from the root and from the leaves to look at the input and the clock.
-    const bool polls    = root_depth - 1 > depth - 1 && depth - 1 > 1;
+    const bool polls    = root_depth - 1 > depth && depth > 1;
     bool       recorded = false;
+    int        legal    = 0;
     PvLine     reply_line;
     for (int r = replies.count - 1; r >= 0; --r) {
         const Move& q = replies.moves[r];
-        if (polls && poll_ends_node()) {
-            movepool_list_end(replies);
+        if (polls && poll_ends_node())
             return SCORE_MATED;
-        }
         reply_line.length = 0;
-        const float s = minimizing == 1 ? node_search(&reply_line, &position, next_carried, q,
-                                                      depth - 1, 0, SCORE_MATED, beta)
-                                        : node_search(&reply_line, &position, next_carried, q,
-                                                      depth - 1, 1, alpha, SCORE_MATES);
+        const float s =
+            minimizing == 1
+                ? node_search(&reply_line, position, carried, q, depth, 0, SCORE_MATED, beta)
+                : node_search(&reply_line, position, carried, q, depth, 1, alpha, SCORE_MATES);
         if (s <= SCORE_ILLEGAL_AT_MOST)
             continue;
         ++legal;
         bool better = false;
         if (minimizing == 1) {
-            if (s <= alpha) {
-                movepool_list_end(replies);
+            if (s <= alpha)
                 return SCORE_MATED;
-            }
             better = s < beta;
             if (better)
                 beta = s;
         } else {
-            if (s >= beta) {
-                movepool_list_end(replies);
+            if (s >= beta)
                 return SCORE_MATES;
-            }
             better = s > alpha;
             if (better)
                 alpha = s;
@@ -397,28 +355,62 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
             recorded = true;
         }
     }
+    if (legal == 0)
+        return no_reply_score(line, carried.safety, minimizing);
+    return minimizing == 1 ? beta : alpha;
+}
+
+// The recursive search behind search_node; the principal variation is kept as moves. carried
+// holds what board hands on.
+float node_search(PvLine* line, const Board* board, const Carried& carried, const Move& move,
+                  int depth, int minimizing, float alpha, float beta) {
+    const Side mover     = moving_side(board, move);
+    const Side eval_side = evaluated_side(mover, minimizing);
+    Board      position;
+    board_copy_position(&position, board);
+    board_make_listed_move(&position, move);
+    if (carried_leaves_royal_attacked(carried, board, &position, move, mover))
+        return SCORE_ILLEGAL;
+
+    ++node_count;
+    line->length   = 1;
+    line->moves[0] = pv_move(board, move);
+    if (depth - 1 <= 0)
+        return evaluate_position(&position, eval_side);
+
+    const std::uint64_t changed = board_move_squares(board, move);
+    Carried next = carry_facts(carried, board, &position, move, changed, mover, eval_side);
+    const std::uint64_t occupied = board_occupied(next.occupancy);
+    GrandparentPass     pass;  // made only when a leaf below needs it
+    pass.board    = &position;
+    pass.occupied = occupied;
+    pass.made     = false;
+    if (depth - 1 == 2)
+        next.grandparent_pass = &pass;
+    const Side next_side = board_other_side(mover);
+    MoveList   replies   = movepool_list_begin();
+    movegen_all_list(&replies, &position, next.safety, next.occupancy.of_side[next_side]);
+    movepool_list_commit(replies);
+    float score = 0.0f;
+    if (depth - 1 == 1) {
+        const LeafContext leaves{&position, &next.tally,
+                                 eval_side, minimizing == 1 ? -1.0f : 1.0f,
+                                 occupied,  carried.grandparent_pass,
+                                 changed};
+        score =
+            leaves_search(line, leaves, replies, next.safety, next_side, minimizing, alpha, beta);
+    } else {
+        score = replies_search(line, &position, next, replies, depth - 1, minimizing, alpha, beta);
+    }
     movepool_list_end(replies);
-    if (legal > 0)
-        return minimizing == 1 ? beta : alpha;
-    return no_reply_score(line, next_safety, minimizing);
+    return score;
 }
 
-bool same_move(const MoveSlot& a, const MoveSlot& b) {
-    return a.from_x == b.from_x && a.from_y == b.from_y && a.to_x == b.to_x && a.to_y == b.to_y &&
-           a.promotion == b.promotion && a.double_step == b.double_step;
-}
-
-bool list_holds_move(const CandidateMove* head, const MoveSlot& move) {
+bool list_holds_move(const CandidateMove* head, const Move& move) {
     for (const CandidateMove* c = head; c != nullptr; c = c->next)
-        if (same_move(c->move, move))
+        if (c->move == move)
             return true;
     return false;
-}
-
-void exchange_move_fields(MoveSlot* a, MoveSlot* b) {
-    const Move held = movepool_slot_move(a);
-    movepool_slot_set_move(a, movepool_slot_move(b));
-    movepool_slot_set_move(b, held);
 }
 
 // The root moves as candidates, in the reverse order of the generated list, scores 0.
@@ -428,13 +420,8 @@ CandidateMove* candidates_from_moves(const Board* roots) {
         CandidateMove* node = new (std::nothrow) CandidateMove{};
         if (node == nullptr)
             continue;  // out of memory: the move is left out
-        node->move.from_x      = slot->from_x;
-        node->move.from_y      = slot->from_y;
-        node->move.to_x        = slot->to_x;
-        node->move.to_y        = slot->to_y;
-        node->move.promotion   = slot->promotion;
-        node->move.double_step = slot->double_step;
-        node->next             = head;
+        node->move = slot->move;
+        node->next = head;
         if (head != nullptr)
             head->prev = node;
         head = node;
@@ -455,10 +442,9 @@ bool schedule_allows(int depth) {
 
 }  // namespace
 
-float search_node(char* pv, const Board* board, const MoveSlot* move, int depth, int minimizing,
+float search_node(char* pv, const Board* board, const Move& root_move, int depth, int minimizing,
                   float alpha, float beta) {
-    const Move root_move = movepool_slot_move(move);
-    Carried    carried{};
+    Carried carried{};
     evaluate_tally(board, evaluated_side(moving_side(board, root_move), minimizing),
                    &carried.tally);
     carried.occupancy = board_occupancy(board);
@@ -507,7 +493,7 @@ void shuffle_moves(Board* board) {
         const float product = static_cast<float>(r) * static_cast<float>(n);
         const int   j       = static_cast<int>(static_cast<double>(product) * (1.0 / 32768.0));
         if (j != i)
-            exchange_move_fields(slots[i], slots[j]);
+            std::swap(slots[i]->move, slots[j]->move);
     }
 }
 
@@ -526,8 +512,8 @@ int search_iteration(const Board* board, CandidateMove** list, int depth) {
     for (const CandidateMove* m = *list; m != nullptr; m = m->next) {
         char line[PV_MAX + 1] = "";
         root_depth            = depth;
-        const float s = search_node(line, board, &m->move, depth, 1, alpha, SCORE_ROOT_BETA);
-        alpha         = s > alpha ? s : alpha;
+        const float s         = search_node(line, board, m->move, depth, 1, alpha, SCORE_ROOT_BETA);
+        alpha                 = s > alpha ? s : alpha;
         if (abort_requested == 1 || stop_requested == 1) {
             interrupted = true;  // this move's result is dropped
             break;

@@ -22,7 +22,7 @@ inline constexpr int   SHUFFLE_MAX           = 31;        // root moves the shuf
 struct CandidateMove {
     CandidateMove* next;  // toward lower scores once sorted; null at the end
     CandidateMove* prev;  // null at the head
-    MoveSlot       move;  // only the six move fields are meaningful
+    Move           move;
     float          score;
 };
 
@@ -41,7 +41,7 @@ int search_best_move(const Board* board, int* from_x, int* from_y, int* to_x, in
 // Scores move (of the side to move in board) searched to depth (1: play and evaluate) with
 // the window (alpha, beta); minimizing 1 for a move of the engine's side. Appends the move's
 // principal variation to pv (PV_MAX + 1 bytes; a blank first if pv is not empty).
-float search_node(char* pv, const Board* board, const MoveSlot* move, int depth, int minimizing,
+float search_node(char* pv, const Board* board, const Move& move, int depth, int minimizing,
                   float alpha, float beta);
 // Searches every candidate at depth and replaces *list by the re-sorted list; sends the
 // thinking line under "post". 0 when some root move scored above -999, else -1.

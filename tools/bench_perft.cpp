@@ -73,18 +73,19 @@ std::uint64_t run_divide(const Board* board, int side, int depth) {
     Board work{};
     movegen_legal(&work, board, side);
     std::vector<DivideLine> lines;
-    for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
-        Board child;
+    for (const MoveSlot* slot = work.link; slot != nullptr; slot = slot->next) {
+        const Move& m = slot->move;
+        Board       child;
         board_copy_position(&child, board);
-        board_make_slot_move(&child, m);
+        board_make_listed_move(&child, m);
         DivideLine line{};
-        std::snprintf(line.text, sizeof line.text, "%c%c%c%c%s", 'a' + m->from_x, '8' - m->from_y,
-                      'a' + m->to_x, '8' - m->to_y,
-                      m->promotion == 0   ? ""
-                      : m->promotion == 1 ? "q"
-                      : m->promotion == 3 ? "r"
-                      : m->promotion == 5 ? "b"
-                                          : "n");
+        std::snprintf(line.text, sizeof line.text, "%c%c%c%c%s", 'a' + m.from_x, '8' - m.from_y,
+                      'a' + m.to_x, '8' - m.to_y,
+                      m.promotion == 0   ? ""
+                      : m.promotion == 1 ? "q"
+                      : m.promotion == 3 ? "r"
+                      : m.promotion == 5 ? "b"
+                                         : "n");
         line.leaves = perft_count(&child, board_other_side(static_cast<Side>(side)), depth - 1);
         lines.push_back(line);
     }

@@ -5,29 +5,9 @@
 #include <cstring>
 
 #include "rules/board.h"
+#include "rules/move.h"
 
 namespace {
-
-int piece_kind(char letter, int variant) {
-    switch (letter) {
-    case 'k':
-        return KIND_KING;
-    case 'q':
-        return KIND_QUEEN;
-    case 'r':
-        return KIND_ROOK;
-    case 'b':
-        return KIND_BISHOP;
-    case 'p':
-        return KIND_PAWN;
-    case 'n':
-        return variant == VARIANT_KNIGHTMATE ? -1 : KIND_KNIGHT;
-    case 'm':
-        return variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : -1;
-    default:
-        return -1;
-    }
-}
 
 // Splits off the next blank-separated field of *text into field, cut to what fits (no field
 // is that long, so a cut one is refused by its reader and quoted as far as it fits); false,
@@ -66,7 +46,8 @@ bool read_placement(const char* placement, int variant, Board* board) {
                 return false;
         } else {
             const bool white = *c >= 'A' && *c <= 'Z';
-            const int  kind  = piece_kind(white ? static_cast<char>(*c - 'A' + 'a') : *c, variant);
+            const int  kind =
+                move_diagram_letter_kind(white ? static_cast<char>(*c - 'A' + 'a') : *c, variant);
             if (kind < 0 || x > 7)
                 return false;
             board->squares[x][y] =

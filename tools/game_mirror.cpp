@@ -36,9 +36,10 @@ std::vector<std::string> mirror_moves(const GameMirror& mirror) {
     Board work{};
     movegen_legal(&work, &mirror.board, mirror.side);
     std::vector<std::string> texts;
-    for (const MoveSlot* m = work.link; m != nullptr; m = m->next)
-        texts.emplace_back(
-            move_text(KIND_EMPTY, m->from_x, m->from_y, m->to_x, m->to_y, m->promotion));
+    for (const MoveSlot* slot = work.link; slot != nullptr; slot = slot->next) {
+        const Move& m = slot->move;
+        texts.emplace_back(move_text(KIND_EMPTY, m.from_x, m.from_y, m.to_x, m.to_y, m.promotion));
+    }
     movepool_free_list(&work);
     return texts;
 }

@@ -119,6 +119,22 @@ TEST_F(LogFile, SentLineGoesWholeToTheConsoleAndCutToTheLog) {
     EXPECT_EQ(log_text(), "stdout: pong 7" + eol + "stdout: " + std::string(290, 'm') + eol);
 }
 
+TEST_F(LogFile, FormattedFormsFillTheTextInAndCutAt398Characters) {
+    log_start();
+    const std::string long_text(400, 'f');
+    testing::internal::CaptureStdout();
+    gui_send_formatted("move %s", "e2e4");
+    gui_send_formatted("pong %s", long_text.c_str());
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console, "move e2e4\n" + std::string("pong ") + std::string(393, 'f') + "\n");
+    log_start();
+    log_write_formatted("MOVE: (AI calculated) %s.", "e7e5");
+    log_write_formatted("stdin: %s\n", long_text.c_str());  // the cut takes the "\n" too
+    const std::string eol = TEXT_LINE_END;
+    EXPECT_EQ(log_text(),
+              "MOVE: (AI calculated) e7e5." + eol + "stdin: " + std::string(391, 'f') + eol);
+}
+
 TEST_F(LogFile, MissingDirectoryDropsEntriesSilently) {
     std::snprintf(exe_directory, sizeof exe_directory, "%s%cmissing%c", dir_.string().c_str(),
                   PATH_SEPARATOR, PATH_SEPARATOR);

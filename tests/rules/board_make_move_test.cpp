@@ -123,7 +123,8 @@ TEST(MakeMove, MoveSquaresHoldEveryChangedSquare) {
                         if (a.side != b.side || a.kind != b.kind || a.spare != b.spare)
                             changed |= board_square_bit(x, y);
                     }
-                EXPECT_EQ(changed & ~board_move_squares(&board, movepool_slot_move(m)), 0u) << test_move_text(*m);
+                EXPECT_EQ(changed & ~board_move_squares(&board, m->move), 0u)
+                    << test_move_text(m->move);
             }
             movepool_free_list(&work);
         }

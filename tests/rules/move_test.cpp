@@ -86,6 +86,41 @@ TEST(MoveText, KingSteppingPieceIsLetterMInKnightmateOnly) {
     game_variant = VARIANT_NORMAL;
 }
 
+// A diagram (the FEN reader) knows only the variant's own letters; a front end may also write
+// Knightmate's king-stepping piece as "n".
+TEST(MoveText, PieceLettersInDiagramsAndFromFrontEnds) {
+    struct LetterKindCase {
+        int  variant;
+        char letter;
+        int  diagram_kind;
+        int  front_end_kind;
+    };
+    // clang-format off
+    constexpr LetterKindCase CASES[] = {
+        {VARIANT_NORMAL,     'k', KIND_KING,   KIND_KING},
+        {VARIANT_NORMAL,     'q', KIND_QUEEN,  KIND_QUEEN},
+        {VARIANT_NORMAL,     'r', KIND_ROOK,   KIND_ROOK},
+        {VARIANT_NORMAL,     'b', KIND_BISHOP, KIND_BISHOP},
+        {VARIANT_NORMAL,     'p', KIND_PAWN,   KIND_PAWN},
+        {VARIANT_NORMAL,     'n', KIND_KNIGHT, KIND_KNIGHT},
+        {VARIANT_NORMAL,     'm', -1,          -1},
+        {VARIANT_KNIGHTMATE, 'k', KIND_KING,   KIND_KING},
+        {VARIANT_KNIGHTMATE, 'm', KIND_KNIGHT, KIND_KNIGHT},
+        {VARIANT_KNIGHTMATE, 'n', -1,          KIND_KNIGHT},
+        {VARIANT_KNIGHTMATE, 'Q', -1,          -1},
+        {VARIANT_NORMAL,     'x', -1,          -1},
+    };
+    // clang-format on
+    for (const LetterKindCase& c : CASES) {
+        SCOPED_TRACE(std::string(1, c.letter) +
+                     (c.variant == VARIANT_KNIGHTMATE ? " knightmate" : ""));
+        game_variant = c.variant;
+        EXPECT_EQ(move_diagram_letter_kind(c.letter, c.variant), c.diagram_kind);
+        EXPECT_EQ(move_letter_kind(c.letter), c.front_end_kind);
+    }
+    game_variant = VARIANT_NORMAL;
+}
+
 struct CheckCase {
     const char* name;
     const char* fen;
@@ -139,9 +174,7 @@ TEST(MoveText, Writing) {
     EXPECT_STREQ(move_text(KIND_PAWN, 4, 1, 4, 0, KIND_KING), "e7e8");
 
     const Board board = test_board("4k3/8/8/8/8/8/8/4K2R w K -", VARIANT_KNIGHTMATE);
-    MoveSlot    jump{};
-    jump.from_x = 4, jump.from_y = 7, jump.to_x = 6, jump.to_y = 6;
-    EXPECT_STREQ(move_text_slot(&board, &jump), "e1g2");
+    EXPECT_STREQ(move_text_listed(&board, Move{4, 7, 6, 6, 0, 0}), "e1g2");
 }
 
 }  // namespace

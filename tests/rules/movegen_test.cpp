@@ -51,8 +51,8 @@ TEST(MoveGeneration, DoubleStepIsMarked) {
     Board       work{};
     movegen_legal(&work, &board, SIDE_WHITE);
     ASSERT_NE(work.link, nullptr);
-    EXPECT_EQ(work.link->double_step, 1);        // h2h4
-    EXPECT_EQ(work.link->next->double_step, 0);  // h2h3
+    EXPECT_EQ(work.link->move.double_step, 1);        // h2h4
+    EXPECT_EQ(work.link->next->move.double_step, 0);  // h2h3
     EXPECT_EQ(test_placement(work), test_placement(board)) << "the work record holds the position";
     movepool_free_list(&work);
 }
@@ -153,7 +153,7 @@ Texts literal_legal(const Board* board, int side) {
         board_copy_position(&copy, board);
         board_make_slot_move(&copy, m);
         if (board_in_check(&copy, side) != 0)
-            texts.push_back(test_move_text(*m));
+            texts.push_back(test_move_text(m->move));
     }
     movepool_free_list(&all);
     return texts;
@@ -198,14 +198,13 @@ TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
     };
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
-        const Board board = test_board(t.fen, t.variant);
-        const auto agrees = [](const Board* node, int side, const Board& work) {
+        const Board board  = test_board(t.fen, t.variant);
+        const auto  agrees = [](const Board* node, int side, const Board& work) {
             return test_move_texts(work) == literal_legal(node, side);
         };
         EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_legal, agrees), 0);
     }
 }
-
 
 // The search carries the royal pieces' squares and the occupied squares from node to node
 // instead of looking for them on every board. Along every line of the trees, the carried
@@ -236,12 +235,12 @@ int carried_fact_mismatches(const Board* board, int side, const RoyalSafety& car
     Board work{};
     movegen_all(&work, board, side);
     for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
-        const Move move = movepool_slot_move(m);
+        const Move move = m->move;
         Board      child;
         board_copy_position(&child, board);
         board_make_slot_move(&child, m);
-        if (board_in_check_after(carried, board, &child, move, side) !=
-            board_in_check(&child, side))
+        if (board_royal_attacked_after(carried, board, &child, move, side) !=
+            (board_in_check(&child, side) == 0))
             ++mismatches;
         if (depth > 0)
             mismatches += carried_fact_mismatches(
@@ -260,9 +259,10 @@ TEST(MoveGeneration, FactsCarriedAlongALineEqualFreshOnes) {
         {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
         {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
         {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
-        {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},  // two royal pieces, one to take
+        {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},    // two royal pieces, one to take
         {VARIANT_NORMAL, "k7/8/8/8/8/8/1q6/K1K5 w - -", 1},  // two royal pieces to move
         {VARIANT_NORMAL, "k7/8/8/8/8/8/K7/K7 w - -", 1},     // the first passes the second
+        {VARIANT_NORMAL, "8/8/8/8/8/8/8/Kk6 w - -", 1},      // one royal piece takes the other
     };
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
@@ -305,15 +305,8 @@ ListReading read_list_form(const ListForm& form, const Board* board, int side) {
     movepool_list_commit(list);
     ListReading reading{{}, movepool_used, movepool_peak()};
     for (int i = list.count - 1; i >= 0; --i) {
-        MoveSlot m{};
         const Move& move = list.moves[i];
-        m.from_x         = move.from_x;
-        m.from_y         = move.from_y;
-        m.to_x           = move.to_x;
-        m.to_y           = move.to_y;
-        m.promotion      = move.promotion;
-        m.double_step    = move.double_step;
-        reading.texts.push_back(test_move_text(m) + (move.double_step == 1 ? "*" : ""));
+        reading.texts.push_back(test_move_text(move) + (move.double_step == 1 ? "*" : ""));
     }
     movepool_list_end(list);
     return reading;
@@ -324,7 +317,7 @@ ListReading read_pool_form(const ListForm& form, const Board* board, int side) {
     form.pool_form(&work, board, side);
     ListReading reading{{}, movepool_used, movepool_peak()};
     for (const MoveSlot* m = work.link; m != nullptr; m = m->next)
-        reading.texts.push_back(test_move_text(*m) + (m->double_step == 1 ? "*" : ""));
+        reading.texts.push_back(test_move_text(m->move) + (m->move.double_step == 1 ? "*" : ""));
     movepool_free_list(&work);
     return reading;
 }
@@ -345,15 +338,14 @@ TEST(MoveGeneration, ListFormsEqualThePoolLists) {
     for (const ListForm& form : LIST_FORMS)
         for (const Tree& t : trees) {
             SCOPED_TRACE(std::string(form.name) + " " + t.fen);
-            const Board board = test_board(t.fen, t.variant);
-            const auto agrees = [&form](const Board* node, int side, const Board&) {
+            const Board board  = test_board(t.fen, t.variant);
+            const auto  agrees = [&form](const Board* node, int side, const Board&) {
                 // The node's own pool list is taken: both forms stack on top of it.
                 movepool_reset_peak();
                 const ListReading pool = read_pool_form(form, node, side);
                 movepool_reset_peak();
                 const ListReading list = read_list_form(form, node, side);
-                return list.texts == pool.texts && list.used == pool.used &&
-                       list.peak == pool.peak;
+                return list.texts == pool.texts && list.used == pool.used && list.peak == pool.peak;
             };
             EXPECT_EQ(tree_mismatches(&board, t.side, 2, form.pool_form, agrees), 0);
         }
@@ -382,7 +374,6 @@ TEST(MoveGeneration, ListFormsKeepWhatANearlyFullPoolKeeps) {
     EXPECT_EQ(movepool_used, 0);
 }
 
-
 // The generator walks precomputed jump targets and ray lengths; the rules define it by stepping
 // from the square in the listed direction orders and testing each target for the edge. This
 // literal generator follows those words, move by move, and must give movegen_all's list.
@@ -406,13 +397,9 @@ class LiteralGenerator {
     void add(int fx, int fy, int tx, int ty, int promotion = 0, int double_step = 0) {
         if (tx < 0 || tx > 7 || ty < 0 || ty > 7)
             return;
-        MoveSlot m{};
-        m.from_x      = static_cast<std::int8_t>(fx);
-        m.from_y      = static_cast<std::int8_t>(fy);
-        m.to_x        = static_cast<std::int8_t>(tx);
-        m.to_y        = static_cast<std::int8_t>(ty);
-        m.promotion   = static_cast<std::int8_t>(promotion);
-        m.double_step = static_cast<std::int8_t>(double_step);
+        const Move m{static_cast<std::int8_t>(fx),        static_cast<std::int8_t>(fy),
+                     static_cast<std::int8_t>(tx),        static_cast<std::int8_t>(ty),
+                     static_cast<std::int8_t>(promotion), static_cast<std::int8_t>(double_step)};
         moves_.push_back(test_move_text(m) + (double_step == 1 ? "*" : ""));
     }
     void rays(int x, int y, const int (&steps)[4][2], bool single) {
@@ -444,7 +431,8 @@ class LiteralGenerator {
                     add(x, y, x, y + d, p);
             } else {
                 add(x, y, x, y + d);
-                if (y == (side == SIDE_WHITE ? 6 : 1) && board_square_free(board_, x, y + 2 * d) == 0)
+                if (y == (side == SIDE_WHITE ? 6 : 1) &&
+                    board_square_free(board_, x, y + 2 * d) == 0)
                     add(x, y, x, y + 2 * d, 0, 1);
             }
         }
@@ -469,17 +457,17 @@ class LiteralGenerator {
         Board copy;
         board_copy_position(&copy, board_);
         board_shift_piece(&copy, x, y, px, y);
-        king_safety_filter = 0;
+        king_safety_filter  = 0;
         const bool attacked = board_square_attacked(&copy, px, y) == 0;
-        king_safety_filter = 1;
+        king_safety_filter  = 1;
         return attacked;
     }
     void castling(int x, int y) {
         const Side side = board_->squares[x][y].side;
         if (x != 4 || board_in_check(board_, side) == 0)
             return;
-        const bool white = side == SIDE_WHITE;
-        auto own_rook = [&](int rx) {
+        const bool white    = side == SIDE_WHITE;
+        auto       own_rook = [&](int rx) {
             return board_->squares[rx][y].kind == KIND_ROOK && board_->squares[rx][y].side == side;
         };
         auto empty = [&](int fx) { return board_->squares[fx][y].kind == KIND_EMPTY; };
@@ -536,7 +524,7 @@ class LiteralGenerator {
 Texts generated_texts(const Board& work) {
     Texts texts;
     for (const MoveSlot* m = work.link; m != nullptr; m = m->next)
-        texts.push_back(test_move_text(*m) + (m->double_step == 1 ? "*" : ""));
+        texts.push_back(test_move_text(m->move) + (m->move.double_step == 1 ? "*" : ""));
     return texts;
 }
 
@@ -552,8 +540,8 @@ TEST(MoveGeneration, ListEqualsSteppingFromEverySquare) {
     };
     for (const Tree& t : trees) {
         SCOPED_TRACE(t.fen);
-        const Board board = test_board(t.fen, t.variant);
-        const auto agrees = [](const Board* node, int side, const Board& work) {
+        const Board board  = test_board(t.fen, t.variant);
+        const auto  agrees = [](const Board* node, int side, const Board& work) {
             return generated_texts(work) == LiteralGenerator(node, side).moves();
         };
         EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, agrees), 0);

@@ -13,6 +13,7 @@
 #include "rules/board.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
+#include "support/rules_env.h"
 #include "tools/fen.h"
 
 namespace {
@@ -277,17 +278,16 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
             for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side) {
                 EvalTally tally;
                 evaluate_tally(&board, side, &tally);
-                const std::uint64_t held = board_occupied(board_occupancy(&board));
+                const std::uint64_t occupied = board_occupied(board_occupancy(&board));
                 EvalPrefix          prefix;
-                evaluate_prefix(&board, side, held, &prefix);
+                evaluate_prefix(&board, side, occupied, &prefix);
                 for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
                     Board after;
                     board_copy_position(&after, &board);
                     board_make_slot_move(&after, m);
-                    SCOPED_TRACE(testing::Message()
-                                 << "board " << i << " move " << int{m->from_x} << int{m->from_y}
-                                 << int{m->to_x} << int{m->to_y} << " side " << side);
-                    const Move          move    = movepool_slot_move(m);
+                    SCOPED_TRACE(testing::Message() << "board " << i << " move "
+                                                    << test_move_text(m->move) << " side " << side);
+                    const Move          move    = m->move;
                     const std::uint64_t changed = board_move_squares(&board, move);
                     EXPECT_EQ(evaluate_tally_after(tally, &board, &after, changed, side),
                               tally_of(after, side));
@@ -302,12 +302,12 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                     // The float score read only from the board's pieces and the move's squares,
                     // and resumed from the board's pass at the move's first square or before.
                     const std::uint32_t score = float_bits(evaluate_position(&after, side));
-                    EXPECT_EQ(float_bits(evaluate_position_among(&after, side, held | changed)),
+                    EXPECT_EQ(float_bits(evaluate_position_among(&after, side, occupied | changed)),
                               score);
                     const int first = std::countr_zero(changed);
                     for (const int start : {first, first / 2, 0})
-                        EXPECT_EQ(float_bits(evaluate_position_resumed(&after, side, held | changed,
-                                                                       prefix, start)),
+                        EXPECT_EQ(float_bits(evaluate_position_resumed(
+                                      &after, side, occupied | changed, prefix, start)),
                                   score);
                 }
             }
@@ -315,6 +315,68 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
         }
     }
     EXPECT_GT(plain_moves, 1000);  // the board-free tally has been put to the test
+}
+
+// The search scores a leaf by resuming the pass over its grandparent, the node two plies up,
+// at the first square either move changed. Every leaf two plies below every node of trees of
+// depth 3, in both variants, for both sides, gets the bits of a fresh evaluation.
+int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
+    int                 mismatches = 0;
+    const std::uint64_t occupied   = board_occupied(board_occupancy(grandparent));
+    EvalPrefix          passes[3];
+    for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side)
+        evaluate_prefix(grandparent, side, occupied, &passes[side]);
+    Board children{};
+    movegen_all(&children, grandparent, mover);
+    for (const MoveSlot* m = children.link; m != nullptr; m = m->next) {
+        Board child;
+        board_copy_position(&child, grandparent);
+        board_make_slot_move(&child, m);
+        const std::uint64_t parent_changed = board_move_squares(grandparent, m->move);
+        const std::uint64_t child_occupied = board_occupied(board_occupancy(&child));
+        Board               leaves{};
+        movegen_all(&leaves, &child, board_other_side(static_cast<Side>(mover)));
+        for (const MoveSlot* l = leaves.link; l != nullptr; l = l->next) {
+            Board leaf;
+            board_copy_position(&leaf, &child);
+            board_make_slot_move(&leaf, l);
+            const std::uint64_t changed = board_move_squares(&child, l->move);
+            for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side)
+                if (float_bits(evaluate_grandchild(&leaf, side, child_occupied | changed,
+                                                   passes[side], parent_changed, changed)) !=
+                    float_bits(evaluate_position(&leaf, side)))
+                    ++mismatches;
+        }
+        movepool_free_list(&leaves);
+        if (depth > 2)
+            mismatches += grandchild_mismatches(&child, board_other_side(static_cast<Side>(mover)),
+                                                depth - 1);
+    }
+    movepool_free_list(&children);
+    return mismatches;
+}
+
+TEST_F(Evaluation, LeafResumedFromItsGrandparentsPassEqualsAFreshScore) {
+    struct Tree {
+        int         variant;
+        const char* fen;
+        int         side;
+    };
+    // clang-format off
+    const Tree trees[] = {
+        {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq", SIDE_WHITE},
+        {VARIANT_NORMAL, "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6", SIDE_WHITE},
+        {VARIANT_NORMAL, "8/P1k5/8/3pP3/8/8/1p4K1/8 b - -", SIDE_BLACK},
+        {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq", SIDE_WHITE},
+        {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", SIDE_BLACK},
+    };
+    // clang-format on
+    for (const Tree& t : trees) {
+        SCOPED_TRACE(t.fen);
+        game_variant      = t.variant;
+        const Board board = board_from_fen(t.fen, t.variant);
+        EXPECT_EQ(grandchild_mismatches(&board, t.side, 3), 0);
+    }
 }
 
 }  // namespace

@@ -120,13 +120,13 @@ class SearchReference : public ::testing::Test {
     // Runs one of the two searches: root_depth is the node's depth, so the depth-4 searches
     // poll (an idle input and no clock never end a node).
     template <typename SearchFn>
-    NodeResult run(SearchFn search, const Board& board, const MoveSlot& move, int depth,
-                   int minimizing, Window w) {
+    NodeResult run(SearchFn search, const Board& board, const Move& move, int depth, int minimizing,
+                   Window w) {
         char pv[PV_MAX + 1] = "";
         clock_clear();
         root_depth    = depth;
         node_count    = 0;
-        const float s = search(pv, &board, &move, depth, minimizing, w.alpha, w.beta);
+        const float s = search(pv, &board, move, depth, minimizing, w.alpha, w.beta);
         EXPECT_EQ(stop_requested, 0);
         EXPECT_EQ(abort_requested, 0);
         return {std::bit_cast<std::uint32_t>(s), pv, node_count};
@@ -134,7 +134,7 @@ class SearchReference : public ::testing::Test {
 
     // Compares the engine with the reference on one node; reports the first few differences.
     // Gives the reference's result.
-    NodeResult compare(const char* position, const Board& board, const MoveSlot& move, int depth,
+    NodeResult compare(const char* position, const Board& board, const Move& move, int depth,
                        int minimizing, Window w) {
         const int        used      = movepool_used;
         const NodeResult engine    = run(search_node, board, move, depth, minimizing, w);
@@ -152,7 +152,7 @@ class SearchReference : public ::testing::Test {
     // The root's window first; a leaf ignores its window. The nodes whose replies are leaves
     // try every window worth trying, deeper ones (which hand their bounds down to such nodes)
     // the node's own score as either bound and a window drawn at random.
-    void compare_windows(const char* position, const Board& board, const MoveSlot& move, int depth,
+    void compare_windows(const char* position, const Board& board, const Move& move, int depth,
                          int minimizing) {
         const NodeResult root =
             compare(position, board, move, depth, minimizing, {SCORE_MATED, SCORE_ROOT_BETA});
@@ -201,7 +201,7 @@ class SearchReference : public ::testing::Test {
                 max_depth = 4;
             for (int depth = 1; depth <= max_depth; ++depth)
                 for (const int minimizing : {1, 0})
-                    compare_windows(p.name, board, *m, depth, minimizing);
+                    compare_windows(p.name, board, m->move, depth, minimizing);
         }
         movepool_free_list(&roots);
     }

@@ -33,33 +33,33 @@ Board board_from_fen(const char* fen) {
     return board;
 }
 
-MoveSlot slot_move(int fx, int fy, int tx, int ty) {
-    MoveSlot slot{};
-    slot.from_x = static_cast<std::int8_t>(fx);
-    slot.from_y = static_cast<std::int8_t>(fy);
-    slot.to_x   = static_cast<std::int8_t>(tx);
-    slot.to_y   = static_cast<std::int8_t>(ty);
-    return slot;
+Move plain_move(int fx, int fy, int tx, int ty) {
+    return Move{static_cast<std::int8_t>(fx),
+                static_cast<std::int8_t>(fy),
+                static_cast<std::int8_t>(tx),
+                static_cast<std::int8_t>(ty),
+                0,
+                0};
 }
 
-const MoveSlot A7A8 = slot_move(0, 1, 0, 0);
-const MoveSlot A7A6 = slot_move(0, 1, 0, 2);
-const MoveSlot A7F7 = slot_move(0, 1, 5, 1);
-const MoveSlot G6G7 = slot_move(6, 2, 6, 1);
-const MoveSlot G6H7 = slot_move(6, 2, 7, 1);
-const MoveSlot H8G8 = slot_move(7, 0, 6, 0);
-const MoveSlot E1G1 = slot_move(4, 7, 6, 7);
+const Move A7A8 = plain_move(0, 1, 0, 0);
+const Move A7A6 = plain_move(0, 1, 0, 2);
+const Move A7F7 = plain_move(0, 1, 5, 1);
+const Move G6G7 = plain_move(6, 2, 6, 1);
+const Move G6H7 = plain_move(6, 2, 7, 1);
+const Move H8G8 = plain_move(7, 0, 6, 0);
+const Move E1G1 = plain_move(4, 7, 6, 7);
 
-std::string text_of(const MoveSlot& m) {
+std::string text_of(const Move& m) {
     return std::string{static_cast<char>('a' + m.from_x), static_cast<char>('8' - m.from_y),
                        static_cast<char>('a' + m.to_x), static_cast<char>('8' - m.to_y)};
 }
 
 // A candidate list holding the moves in the given order, every score 0.
-CandidateMove* candidate_list(std::initializer_list<MoveSlot> moves) {
+CandidateMove* candidate_list(std::initializer_list<Move> moves) {
     CandidateMove* head = nullptr;
     CandidateMove* tail = nullptr;
-    for (const MoveSlot& m : moves) {
+    for (const Move& m : moves) {
         CandidateMove* node                   = new CandidateMove{};
         node->move                            = m;
         node->prev                            = tail;
@@ -154,7 +154,7 @@ class Search : public ::testing::Test {
 struct NodeCase {
     const char* name;
     const char* fen;
-    MoveSlot    move;
+    Move        move;
     int         depth;
     int         minimizing;
     float       alpha;
@@ -188,7 +188,7 @@ TEST_F(Search, NodeScoresLinesAndCounts) {
         const int   used_before    = movepool_used;
         node_count                 = 0;
         root_depth                 = c.depth;
-        EXPECT_FLOAT_EQ(search_node(pv, &board, &c.move, c.depth, c.minimizing, c.alpha, c.beta),
+        EXPECT_FLOAT_EQ(search_node(pv, &board, c.move, c.depth, c.minimizing, c.alpha, c.beta),
                         c.score);
         EXPECT_STREQ(pv, c.pv);
         EXPECT_EQ(node_count, c.nodes);
@@ -201,7 +201,7 @@ TEST_F(Search, LineIsCutAt49Characters) {
     // 46 characters already there: a blank and two characters of the move still fit.
     char pv[PV_MAX + 1] = "0123456789012345678901234567890123456789012345";
     root_depth          = 2;
-    EXPECT_FLOAT_EQ(search_node(pv, &board, &A7A6, 2, 1, -999.0f, 1000.0f), 9.5f);
+    EXPECT_FLOAT_EQ(search_node(pv, &board, A7A6, 2, 1, -999.0f, 1000.0f), 9.5f);
     EXPECT_STREQ(pv, "0123456789012345678901234567890123456789012345 a7");
 }
 
@@ -210,7 +210,7 @@ TEST_F(Search, ShallowIterationsNeverReadTheInput) {
     const Board board          = board_from_fen(WORKED);
     char        pv[PV_MAX + 1] = "";
     root_depth                 = 3;
-    EXPECT_FLOAT_EQ(search_node(pv, &board, &A7A6, 3, 1, -999.0f, 1000.0f), 9.5f);
+    EXPECT_FLOAT_EQ(search_node(pv, &board, A7A6, 3, 1, -999.0f, 1000.0f), 9.5f);
     char* line = nullptr;
     ASSERT_EQ(input_poll_line(&line, 1), 1);
     EXPECT_STREQ(line, "ping 1") << "the line waits for the main loop";
@@ -222,7 +222,7 @@ TEST_F(Search, EndOfInputEndsTheNodeThatPolls) {
     char        pv[PV_MAX + 1] = "";
     const int   used_before    = movepool_used;
     root_depth                 = 4;  // the depth-3 replies poll before their own replies
-    EXPECT_FLOAT_EQ(search_node(pv, &board, &A7A6, 4, 1, -999.0f, 1000.0f), -999.0f);
+    EXPECT_FLOAT_EQ(search_node(pv, &board, A7A6, 4, 1, -999.0f, 1000.0f), -999.0f);
     EXPECT_STREQ(pv, "a7a6") << "the ended reply cut the node off before any line was recorded";
     EXPECT_EQ(abort_requested, 1);
     EXPECT_EQ(stop_requested, 0);
@@ -307,8 +307,8 @@ TEST_F(Search, IterationInterruptedInItsFirstMoveSendsNoLine) {
 TEST_F(Search, CandidatesSortDescendingWithTiesInInsertionOrder) {
     CandidateMove* list = nullptr;
     const struct {
-        MoveSlot move;
-        float    score;
+        Move  move;
+        float score;
     } inserts[] = {{A7A6, 1.0f}, {A7A8, 3.0f}, {G6G7, 1.0f}, {G6H7, 2.0f}, {A7F7, 3.0f}};
     for (const auto& in : inserts) {
         CandidateMove node{};
@@ -328,8 +328,7 @@ Board numbered_moves(int n) {
     Board work{};
     for (int i = n - 1; i >= 0; --i) {
         MoveSlot* s = movepool_alloc();
-        s->from_x   = static_cast<std::int8_t>(i % 8);
-        s->to_x     = static_cast<std::int8_t>(i / 8);
+        s->move     = plain_move(i % 8, 0, i / 8, 0);
         s->next     = work.link;
         work.link   = s;
     }
@@ -339,7 +338,7 @@ Board numbered_moves(int n) {
 std::vector<int> numbers_of(const Board& work) {
     std::vector<int> out;
     for (const MoveSlot* s = work.link; s != nullptr; s = s->next)
-        out.push_back(s->from_x + 8 * s->to_x);
+        out.push_back(s->move.from_x + 8 * s->move.to_x);
     return out;
 }
 
@@ -467,7 +466,7 @@ TEST_F(Search, BestMoveResults) {
         // Four queen moves mate (a8, b8, g7, h7); the shuffle decides among them.
         Board after = board;
         board_make_move(&after, fx, fy, tx, ty, promotion, double_step);
-        EXPECT_EQ(board_in_check(&after, SIDE_BLACK), 0) << text_of(slot_move(fx, fy, tx, ty));
+        EXPECT_EQ(board_in_check(&after, SIDE_BLACK), 0) << text_of(plain_move(fx, fy, tx, ty));
         EXPECT_EQ(board_has_legal_move(&after, SIDE_BLACK), -1);
         EXPECT_EQ(promotion, 0);
         EXPECT_EQ(double_step, 0);

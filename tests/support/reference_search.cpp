@@ -29,30 +29,30 @@ void record_reply_line(char* pv, int own_length, const char* reply) {
 
 }  // namespace
 
-float reference_search_node(char* pv, const Board* board, const MoveSlot* move, int depth,
+float reference_search_node(char* pv, const Board* board, const Move& move, int depth,
                             int minimizing, float alpha, float beta) {
     Board position;
     board_copy_position(&position, board);
     position.link = nullptr;
     const Side mover =
-        board->squares[move->from_x][move->from_y].side == SIDE_BLACK ? SIDE_BLACK : SIDE_WHITE;
+        board->squares[move.from_x][move.from_y].side == SIDE_BLACK ? SIDE_BLACK : SIDE_WHITE;
     const Side eval_side = minimizing == 1 ? mover : board_other_side(mover);
 
-    board_make_slot_move(&position, move);
+    board_make_listed_move(&position, move);
     if (board_in_check(&position, mover) == 0)
         return SCORE_ILLEGAL;
     ++node_count;
 
     if (pv[0] != '\0')
         str_append_bounded(pv, " ", PV_MAX);
-    str_append_bounded(pv, move_text_slot(board, move), PV_MAX);
+    str_append_bounded(pv, move_text_listed(board, move), PV_MAX);
     const int own_length = static_cast<int>(std::strlen(pv));
 
     if (depth - 1 <= 0)
         return evaluate_position(&position, eval_side);
 
     const Side next =
-        position.squares[move->to_x][move->to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
+        position.squares[move.to_x][move.to_y].side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
     Board replies{};
     movegen_all(&replies, &position, next);
 
@@ -61,10 +61,10 @@ float reference_search_node(char* pv, const Board* board, const MoveSlot* move, 
     for (const MoveSlot* q = replies.link; q != nullptr; q = q->next) {
         char reply[PV_MAX + 1] = "";
         // Each node hands its replies only its own running bound; the other is reset to 999.
-        const float s =
-            minimizing == 1
-                ? reference_search_node(reply, &position, q, depth - 1, 0, SCORE_MATED, beta)
-                : reference_search_node(reply, &position, q, depth - 1, 1, alpha, SCORE_MATES);
+        const float s = minimizing == 1 ? reference_search_node(reply, &position, q->move,
+                                                                depth - 1, 0, SCORE_MATED, beta)
+                                        : reference_search_node(reply, &position, q->move,
+                                                                depth - 1, 1, alpha, SCORE_MATES);
         if (s <= SCORE_ILLEGAL_AT_MOST)
             continue;
         ++legal;

@@ -5,11 +5,11 @@
 #pragma once
 
 struct Board;
-struct MoveSlot;
+struct Move;
 
 // Scores move (of the side to move in board) searched to depth with the window (alpha, beta),
 // with the arguments, results, line text and node_count increments of search_node. Never polls
 // the input or the clock: it is meant for positions searched with an idle input and no clock,
 // where a poll never ends a node.
-float reference_search_node(char* pv, const Board* board, const MoveSlot* move, int depth,
+float reference_search_node(char* pv, const Board* board, const Move& move, int depth,
                             int minimizing, float alpha, float beta);

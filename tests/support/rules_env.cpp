@@ -51,7 +51,7 @@ std::string test_placement(const Board& board) {
     return text;
 }
 
-std::string test_move_text(const MoveSlot& m) {
+std::string test_move_text(const Move& m) {
     std::string t = {static_cast<char>('a' + m.from_x), static_cast<char>('8' - m.from_y),
                      static_cast<char>('a' + m.to_x), static_cast<char>('8' - m.to_y)};
     if (m.promotion != 0) {
@@ -65,6 +65,6 @@ std::string test_move_text(const MoveSlot& m) {
 std::vector<std::string> test_move_texts(const Board& work) {
     std::vector<std::string> texts;
     for (const MoveSlot* m = work.link; m != nullptr; m = m->next)
-        texts.push_back(test_move_text(*m));
+        texts.push_back(test_move_text(m->move));
     return texts;
 }

@@ -13,6 +13,6 @@ Board test_board(const char* fen, int variant = VARIANT_NORMAL);
 std::string test_placement(const Board& board);
 struct MoveSlot;
 // The coordinate text of one move, "e2e4" / "e7e8q" ("e7e8m" in Knightmate).
-std::string test_move_text(const MoveSlot& move);
+std::string test_move_text(const Move& move);
 // The texts of a move list, front first, each "e2e4" / "e7e8q" in coordinate form.
 std::vector<std::string> test_move_texts(const Board& work);
