@@ -37,6 +37,10 @@ struct PoolOutput {
 struct ListOutput {
     MoveList* list;
 };
+// Or only counted: perft needs no more of its last ply's moves.
+struct CountOutput {
+    int* count;
+};
 
 // Filtering is false for the generator without the legality filter, which then costs nothing.
 template <class Output, bool Filtering> struct Gen {
@@ -91,11 +95,25 @@ void push_move(ListOutput out, const Move& move) {
     }
 }
 
+void push_move(CountOutput out, const Move&) {
+    ++*out.count;
+}
+
 // The legality filter's part of the gate: true when the move is to be dropped.
 template <class G>
 bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int double_step) {
-    return !(g.filter == Filter::fast && board_move_surely_safe(g.safety, g.board, fx, fy, tx)) &&
-           trial_leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
+    if (g.filter == Filter::full)
+        return trial_leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
+    if (board_move_surely_safe(g.safety, g.board, fx, fy, tx))
+        return false;
+    // The fast filter's trial knows where the royal piece stood, so it needs not look for it
+    // on the copy.
+    const Move move = make_move_fields(fx, fy, tx, ty, promotion, double_step);
+    Board      copy;
+    board_copy_position(&copy, g.board);
+    board_make_listed_move(&copy, move);
+    return board_royal_attacked_after(g.safety, g.board, &copy, move,
+                                      g.board->squares[fx][fy].side);
 }
 
 // Small enough to be inlined into every generator: the search generates without the filter.
@@ -282,6 +300,15 @@ template <class Output> void generate_legal(Output out, const Board* board, int 
     gen_side(g, side);
 }
 
+// True when none of the moves of the piece on (x, y) needs a trial on a copy
+// (board_move_surely_safe for each of them): only a pawn's en-passant capture depends on the
+// target, and a piece beside the pawn that has just double-stepped is left to the trials.
+bool piece_surely_safe(const RoyalSafety& safety, const Board* board, int x, int y) {
+    const bool beside_ep_pawn =
+        board->ep_active == 1 && board->ep_y == y && (board->ep_x == x - 1 || board->ep_x == x + 1);
+    return !beside_ep_pawn && board_move_surely_safe(safety, board, x, y, x);
+}
+
 }  // namespace
 
 void movegen_piece(Board* work, const Board* board, int x, int y) {
@@ -296,6 +323,25 @@ void movegen_legal(Board* work, const Board* board, int side) {
 
 void movegen_legal_list(MoveList* list, const Board* board, int side) {
     generate_legal(ListOutput{list}, board, side);
+}
+
+int movegen_legal_count(const Board* board, const RoyalSafety& safety, std::uint64_t pieces) {
+    int                     count = 0;
+    Gen<CountOutput, true>  tried{{&count}, board, Filter::fast};
+    Gen<CountOutput, false> counted{{&count}, board, Filter::none};
+    tried.safety      = safety;
+    tried.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    // The pieces whose moves are all surely safe are counted without a gate per move.
+    for (; pieces != 0; pieces &= pieces - 1) {
+        const int i = std::countr_zero(pieces);
+        const int x = i >> 3;
+        const int y = i & 7;
+        if (piece_surely_safe(safety, board, x, y))
+            gen_piece(counted, x, y);
+        else
+            gen_piece(tried, x, y);
+    }
+    return count;
 }
 
 void movegen_all(Board* work, const Board* board, int side) {

@@ -33,3 +33,8 @@ void movegen_all(Board* work, const Board* board, int side);
 void movegen_legal_list(MoveList* list, const Board* board, int side);
 void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
                       std::uint64_t pieces);
+// How many moves movegen_legal_list lists with room for all of them (and the legality filter
+// on), found without writing them: perft's last ply. It takes the side as movegen_all_list
+// does.
+[[nodiscard]] int movegen_legal_count(const Board* board, const RoyalSafety& safety,
+                                      std::uint64_t pieces);

@@ -1,6 +1,7 @@
 // Perft: leaf counts of the legal move tree, the main correctness net of the rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,44 @@ TEST(Perft, KnownCounts) {
         EXPECT_EQ(perft_count(&board, side, c.depth), c.leaves);
         EXPECT_LT(movepool_peak(), MOVEPOOL_SIZE) << "a full pool would drop moves silently";
         EXPECT_EQ(movepool_used, 0);
+    }
+}
+
+// Perft as the rules define it: every ply's moves listed in pool slots and each one played,
+// the last ply's too.
+std::uint64_t literal_perft(const Board* board, int side, int depth) {
+    if (depth <= 0)
+        return 1;
+    Board work{};
+    movegen_legal(&work, board, side);
+    std::uint64_t leaves = 0;
+    for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
+        Board child;
+        board_copy_position(&child, board);
+        board_make_slot_move(&child, m);
+        leaves += literal_perft(&child, board_other_side(static_cast<Side>(side)), depth - 1);
+    }
+    movepool_free_list(&work);
+    return leaves;
+}
+
+// perft_count counts the last ply's moves and carries facts to it; the leaves and the pool's
+// peak are those of the literal form.
+TEST(Perft, EqualsListingAndPlayingEveryPly) {
+    for (const PerftCase& c : CASES) {
+        const int depth = std::min(c.depth, 3);
+        SCOPED_TRACE(testing::Message() << c.fen << " depth " << depth);
+        Board board{};
+        int   side = 0;
+        char  error[FEN_ERROR_MAX];
+        ASSERT_EQ(fen_read(c.fen, c.variant, &board, &side, error), 0) << error;
+        game_variant = c.variant;
+        movepool_reset_peak();
+        const std::uint64_t literal      = literal_perft(&board, side, depth);
+        const int           literal_peak = movepool_peak();
+        movepool_reset_peak();
+        EXPECT_EQ(perft_count(&board, side, depth), literal);
+        EXPECT_EQ(movepool_peak(), literal_peak);
     }
 }
 
