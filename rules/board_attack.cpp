@@ -12,14 +12,18 @@ bool holds(const Board* board, int x, int y, int side, PieceKind kind) {
     return sq.kind == kind && sq.side == side;
 }
 
-// The first piece met from square i along each of four ray directions is of attacker and
-// one of the two kinds.
-bool slider_attacks(const Square* squares, int i, int attacker, int first_direction,
-                    PieceKind kind) {
-    for (int d = first_direction; d < first_direction + 4; ++d) {
+// The piece is a bishop, rook or queen that slides along ray direction d.
+bool slides_along(const Square& piece, int d) {
+    const PieceKind slider = d < BOARD_FIRST_ORTHOGONAL ? KIND_BISHOP : KIND_ROOK;
+    return piece.kind == slider || piece.kind == KIND_QUEEN;
+}
+
+// The first piece met from square i along one of the eight ray directions is a slider of
+// attacker along that direction.
+bool slider_attacks(const Square* squares, int i, int attacker) {
+    for (int d = 0; d < 8; ++d) {
         const int t = board_ray_first_piece(squares, i, d);
-        if (t >= 0 && squares[t].side == attacker &&
-            (squares[t].kind == kind || squares[t].kind == KIND_QUEEN))
+        if (t >= 0 && squares[t].side == attacker && slides_along(squares[t], d))
             return true;
     }
     return false;
@@ -36,50 +40,58 @@ bool target_holds(const Square* squares, const BoardTargets& targets, int attack
     return false;
 }
 
-}  // namespace
-
-int board_attacked_by(const Board* board, int x, int y, int attacker) {
+// A pawn, the piece that jumps like a knight or the one that steps like a king attacks (x, y)
+// for attacker: the attacks no piece can block.
+bool contact_attacks(const Board* board, int x, int y, int attacker) {
     const PieceKind leaper  = game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
     const PieceKind stepper = game_variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : KIND_KING;
     // A pawn takes diagonally forward: White towards row 0, Black towards row 7.
     const int pawn_row = attacker == SIDE_WHITE ? y + 1 : y - 1;
     if (holds(board, x - 1, pawn_row, attacker, KIND_PAWN) ||
         holds(board, x + 1, pawn_row, attacker, KIND_PAWN))
-        return 0;
+        return true;
     const Square* squares = &board->squares[0][0];
     const int     i       = board_square_index(x, y);
-    if (target_holds(squares, board_knight_targets[i], attacker, leaper) ||
-        target_holds(squares, board_step_targets[i], attacker, stepper))
-        return 0;
-    if (slider_attacks(squares, i, attacker, BOARD_FIRST_DIAGONAL, KIND_BISHOP) ||
-        slider_attacks(squares, i, attacker, BOARD_FIRST_ORTHOGONAL, KIND_ROOK))
-        return 0;
-    return -1;
+    return target_holds(squares, board_knight_targets[i], attacker, leaper) ||
+           target_holds(squares, board_step_targets[i], attacker, stepper);
 }
 
-namespace {
+// What one walk along each ray from side's royal piece on square royal finds: whether an
+// enemy slider of that line is the first piece met (it attacks the royal piece), and which of
+// side's pieces are the first met with an enemy slider of that line next behind them (pinned
+// while nothing attacks the royal piece).
+struct RoyalRays {
+    bool          slider_attacks;
+    std::uint64_t pinned;
+};
 
-// The pieces of side that stand alone between (x, y) and an enemy bishop, rook or queen that
-// would attack (x, y) along that line if they moved away, as a set of board_square_bit.
-std::uint64_t pinned_pieces(const Board* board, int x, int y, int side) {
-    const Square* squares = &board->squares[0][0];
-    const int     i       = board_square_index(x, y);
-    std::uint64_t pinned  = 0;
+RoyalRays walk_royal_rays(const Square* squares, int royal, int side) {
+    const int attacker = board_other_side(static_cast<Side>(side));
+    RoyalRays rays{false, 0};
     for (int d = 0; d < 8; ++d) {
-        const int shield = board_ray_first_piece(squares, i, d);
-        if (shield < 0 || squares[shield].side != side)
+        const int first = board_ray_first_piece(squares, royal, d);
+        if (first < 0)
             continue;
-        // The next piece behind the first own one: an enemy slider of this line pins it.
-        const int       behind = board_ray_first_piece(squares, shield, d);
-        const PieceKind slider = d < BOARD_FIRST_ORTHOGONAL ? KIND_BISHOP : KIND_ROOK;
-        if (behind >= 0 && squares[behind].side != side &&
-            (squares[behind].kind == slider || squares[behind].kind == KIND_QUEEN))
-            pinned |= std::uint64_t{1} << shield;
+        if (squares[first].side != side) {
+            rays.slider_attacks |=
+                squares[first].side == attacker && slides_along(squares[first], d);
+            continue;
+        }
+        const int behind = board_ray_first_piece(squares, first, d);
+        if (behind >= 0 && squares[behind].side != side && slides_along(squares[behind], d))
+            rays.pinned |= std::uint64_t{1} << first;
     }
-    return pinned;
+    return rays;
 }
 
 }  // namespace
+
+int board_attacked_by(const Board* board, int x, int y, int attacker) {
+    if (contact_attacks(board, x, y, attacker) ||
+        slider_attacks(&board->squares[0][0], board_square_index(x, y), attacker))
+        return 0;
+    return -1;
+}
 
 int board_find_royal(const Board* board, int side, int* x, int* y) {
     const Square* squares = &board->squares[0][0];
@@ -100,11 +112,13 @@ RoyalSafety safety_of_royals(const Board* board, int side, int royal, int other_
                        static_cast<std::int8_t>(other_royal)};
     if (royal < 0)
         return safety;
-    safety.has_royal = true;
-    safety.attacked  = board_attacked_by(board, royal >> 3, royal & 7,
-                                         board_other_side(static_cast<Side>(side))) == 0;
+    safety.has_royal     = true;
+    const RoyalRays rays = walk_royal_rays(&board->squares[0][0], royal, side);
+    safety.attacked =
+        rays.slider_attacks ||
+        contact_attacks(board, royal >> 3, royal & 7, board_other_side(static_cast<Side>(side)));
     if (!safety.attacked)
-        safety.pinned = pinned_pieces(board, royal >> 3, royal & 7, side);
+        safety.pinned = rays.pinned;
     return safety;
 }
 
