@@ -29,8 +29,8 @@ std::uint64_t count_last_plies(const Board* board, int side, const MoveList& mov
     const BoardOccupancy occupancy = board_occupancy(board);
     int                  x         = 0;
     int                  y         = 0;
-    safety.other_royal =
-        static_cast<std::int8_t>(board_find_royal(board, next, &x, &y) == 0 ? x * 8 + y : -1);
+    safety.other_royal             = static_cast<std::int8_t>(
+        board_find_royal(board, next, &x, &y) == 0 ? board_square_index(x, y) : -1);
     std::uint64_t leaves = 0;
     for (int i = moves.count - 1; i >= 0; --i) {
         const Move& move = moves.moves[i];
