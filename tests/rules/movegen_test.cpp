@@ -187,16 +187,19 @@ struct Tree {
     int         side;
 };
 
+// Trees with checks, pins, en passant, promotions, castling and two royal pieces.
+const Tree LEGALITY_TREES[] = {
+    {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
+    {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
+    {VARIANT_NORMAL, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1},
+    {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
+    {VARIANT_KNIGHTMATE, "rmbqkbmr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RMBQKBMR w KQkq f6", 1},
+    {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
+    {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},  // two royal pieces
+};
+
 TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
-    const Tree trees[] = {
-        {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
-        {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
-        {VARIANT_NORMAL, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1},
-        {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
-        {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
-        {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},  // two royal pieces
-    };
-    for (const Tree& t : trees) {
+    for (const Tree& t : LEGALITY_TREES) {
         SCOPED_TRACE(t.fen);
         const Board board  = test_board(t.fen, t.variant);
         const auto  agrees = [](const Board* node, int side, const Board& work) {
@@ -207,19 +210,9 @@ TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
 }
 
 // Perft counts its last ply's moves without listing them: the count equals the legal list's
-// length at every node of trees with checks, pins, en passant, promotions, castling and two
-// royal pieces.
+// length at every node of the trees.
 TEST(MoveGeneration, LegalCountEqualsTheLegalListsLength) {
-    const Tree trees[] = {
-        {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
-        {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
-        {VARIANT_NORMAL, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1},
-        {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
-        {VARIANT_KNIGHTMATE, "rmbqkbmr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RMBQKBMR w KQkq f6", 1},
-        {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
-        {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},  // two royal pieces
-    };
-    for (const Tree& t : trees) {
+    for (const Tree& t : LEGALITY_TREES) {
         SCOPED_TRACE(t.fen);
         const Board board  = test_board(t.fen, t.variant);
         const auto  agrees = [](const Board* node, int side, const Board& work) {

@@ -47,14 +47,19 @@ constexpr PerftCase CASES[] = {
 };
 // clang-format on
 
+// The case's position, with the game's variant set to its own.
+void set_up(const PerftCase& c, Board* board, int* side) {
+    char error[FEN_ERROR_MAX];
+    ASSERT_EQ(fen_read(c.fen, c.variant, board, side, error), 0) << error;
+    game_variant = c.variant;
+}
+
 TEST(Perft, KnownCounts) {
     for (const PerftCase& c : CASES) {
         SCOPED_TRACE(testing::Message() << c.fen << " depth " << c.depth);
         Board board{};
         int   side = 0;
-        char  error[FEN_ERROR_MAX];
-        ASSERT_EQ(fen_read(c.fen, c.variant, &board, &side, error), 0) << error;
-        game_variant = c.variant;
+        ASSERT_NO_FATAL_FAILURE(set_up(c, &board, &side));
         movepool_reset_peak();
         EXPECT_EQ(perft_count(&board, side, c.depth), c.leaves);
         EXPECT_LT(movepool_peak(), MOVEPOOL_SIZE) << "a full pool would drop moves silently";
@@ -88,9 +93,7 @@ TEST(Perft, EqualsListingAndPlayingEveryPly) {
         SCOPED_TRACE(testing::Message() << c.fen << " depth " << depth);
         Board board{};
         int   side = 0;
-        char  error[FEN_ERROR_MAX];
-        ASSERT_EQ(fen_read(c.fen, c.variant, &board, &side, error), 0) << error;
-        game_variant = c.variant;
+        ASSERT_NO_FATAL_FAILURE(set_up(c, &board, &side));
         movepool_reset_peak();
         const std::uint64_t literal      = literal_perft(&board, side, depth);
         const int           literal_peak = movepool_peak();
