@@ -11,7 +11,7 @@ namespace {
 
 // The last ply's moves are counted, not listed. The pool still counts them as taken, as a
 // list of them would be (no more than it has room for), so its peak is the one listing
-// gives. The side is given as movegen_legal_count takes it.
+// gives. The side to move is named by its pieces, as movegen_legal_count takes it.
 std::uint64_t last_ply_count(const Board* board, const RoyalSafety& safety, std::uint64_t pieces) {
     MoveList moves = movepool_list_begin();
     moves.count    = std::min(movegen_legal_count(board, safety, pieces), moves.capacity);
