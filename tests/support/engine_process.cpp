@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,9 @@ bool EngineProcess::start(const std::vector<std::string>& args) {
         if (geteuid() == 0)
             pipe_.run_as_uid = NOBODY;
     }
+    through_launcher_  = command.size() > 1;
+    args_              = args;
+    exit_status_known_ = false;
     command.insert(command.end(), args.begin(), args.end());
     const std::vector<std::string> rest(command.begin() + 1, command.end());
     if (engine_pipe_start(&pipe_, command[0], rest, dir_, "") != 0) {
@@ -184,11 +188,40 @@ bool EngineProcess::sync(std::vector<std::string>* replies) {
 }
 
 bool EngineProcess::handshake() {
-    if (!send_all({"xboard", "protover 2"}))
+    for (bool retried = false;; retried = true) {
+        if (send_all({"xboard", "protover 2"}) && read_until("feature done=1", nullptr, START_MS))
+            return send_all({"accepted usermove", "accepted colors"});
+        if (retried || !launcher_failed()) {
+            ADD_FAILURE() << "no handshake with the engine\n" << failure_report();
+            return false;
+        }
+        std::fprintf(stderr, "note: the launcher ended before the engine ran; starting again\n");
+        engine_pipe_stop(&pipe_);
+        if (!start(args_))
+            return false;
+    }
+}
+
+bool EngineProcess::launcher_failed() {
+    int status = 0;
+    if (!through_launcher_ || read_only_ || !seen_.empty() || !wait_exit(&status, START_MS))
         return false;
-    if (!read_until("feature done=1", nullptr, START_MS))
-        return false;
-    return send_all({"accepted usermove", "accepted colors"});
+    std::error_code error;
+    const auto      log = std::filesystem::symlink_status(dir_ + "/chesslog.txt", error);
+    return log.type() == std::filesystem::file_type::not_found;
+}
+
+std::string EngineProcess::failure_report() {
+    int                status = 0;
+    std::ostringstream report;
+    if (wait_exit(&status, 1000))
+        report << "the engine ended with status " << status << "\n";
+    else
+        report << "the engine still runs\n";
+    report << "it said:\n" << transcript() << "its log:\n";
+    for (const std::string& line : log_lines())
+        report << "  | " << line << "\n";
+    return report.str();
 }
 
 bool EngineProcess::new_game() {
@@ -218,7 +251,15 @@ bool EngineProcess::wait_log_line(const std::string& prefix, int count, int time
 }
 
 bool EngineProcess::wait_exit(int* status, int timeout_ms) {
-    return engine_pipe_wait(&pipe_, status, timeout_ms) == 0;
+    if (pipe_.pid < 0 && exit_status_known_) {
+        *status = exit_status_;
+        return true;
+    }
+    if (engine_pipe_wait(&pipe_, status, timeout_ms) != 0)
+        return false;
+    exit_status_known_ = true;
+    exit_status_       = *status;
+    return true;
 }
 
 std::vector<std::string> EngineProcess::log_lines(const std::string& name) const {

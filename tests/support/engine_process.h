@@ -79,7 +79,10 @@ class EngineProcess {
     // the engine's whole answer to what was sent before.
     bool sync(std::vector<std::string>* replies = nullptr);
 
-    // "xboard", "protover 2", the five feature lines read, both vital features accepted.
+    // "xboard", "protover 2", the five feature lines read, both vital features accepted. A
+    // failure reports how the engine ended and its log. Under a launcher (Wine), a start that
+    // ends before the engine's own code runs (no word said, no log written) is the launcher's
+    // failure and is tried once more, with a note on standard error.
     bool handshake();
     // The handshake and "new": a normal game, the engine playing black.
     bool new_game();
@@ -93,7 +96,8 @@ class EngineProcess {
     // come in time.
     bool wait_log_line(const std::string& prefix, int count = 1,
                        int timeout_ms = ENGINE_REPLY_MS) const;
-    // Waits for the engine to end: true with its exit status (minus a killing signal).
+    // Waits for the engine to end: true with its exit status (minus a killing signal), also
+    // when asked again after the end.
     bool wait_exit(int* status, int timeout_ms = ENGINE_REPLY_MS);
 
     // The log file's lines so far; the last line without its line end. name: the log of
@@ -105,7 +109,17 @@ class EngineProcess {
     const std::string& dir() const { return dir_; }
 
   private:
+    // True when the process was started through a launcher and ended before the engine's own
+    // code ran: it said nothing and wrote no log.
+    bool launcher_failed();
+    // How the engine ended (or that it still runs), what it said and its log, for a failure.
+    std::string failure_report();
+
     EnginePipe               pipe_;
+    std::vector<std::string> args_;
+    bool                     through_launcher_  = false;
+    bool                     exit_status_known_ = false;
+    int                      exit_status_       = 0;
     std::string              dir_;
     std::vector<std::string> seen_;
     int                      next_ping_ = 1000;
