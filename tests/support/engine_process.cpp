@@ -19,6 +19,12 @@ namespace {
 constexpr int START_MS = 5000;
 constexpr int NOBODY   = 65534;
 
+bool path_exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() !=
+           std::filesystem::file_type::not_found;
+}
+
 }  // namespace
 
 std::vector<std::string> engine_command_in(const std::string& dir) {
@@ -108,16 +114,39 @@ bool EngineProcess::start(const std::vector<std::string>& args) {
         if (geteuid() == 0)
             pipe_.run_as_uid = NOBODY;
     }
-    through_launcher_  = command.size() > 1;
-    args_              = args;
-    exit_status_known_ = false;
+    // Watched only where the engine's log must appear: nothing in its place, a folder it can
+    // write, and no other copy's log beside it.
+    const bool watch = command.size() > 1 && !read_only_ && !path_exists(dir_ + "/chesslog.txt");
     command.insert(command.end(), args.begin(), args.end());
     const std::vector<std::string> rest(command.begin() + 1, command.end());
-    if (engine_pipe_start(&pipe_, command[0], rest, dir_, "") != 0) {
-        ADD_FAILURE() << "cannot start " << command[0];
-        return false;
+    for (int attempt = 1;; ++attempt) {
+        exit_status_known_ = false;
+        if (engine_pipe_start(&pipe_, command[0], rest, dir_, "") != 0) {
+            ADD_FAILURE() << "cannot start " << command[0];
+            return false;
+        }
+        if (!watch || !ended_before_the_engine_ran())
+            return true;
+        if (attempt == 2) {
+            ADD_FAILURE() << "the launcher ended twice before the engine ran\n" << failure_report();
+            return false;
+        }
+        std::fprintf(stderr, "note: the launcher ended before the engine ran; starting again\n");
+        engine_pipe_stop(&pipe_);
     }
-    return true;
+}
+
+bool EngineProcess::ended_before_the_engine_ran() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(START_MS);
+    while (std::chrono::steady_clock::now() < deadline) {
+        // The engine opens its log first thing.
+        if (path_exists(dir_ + "/chesslog.txt"))
+            return false;
+        int status = 0;
+        if (wait_exit(&status, 10))
+            return !path_exists(dir_ + "/chesslog.txt");
+    }
+    return false;  // a slow start, not a failed one: the test's own waits judge it
 }
 
 bool EngineProcess::send(const std::string& line) {
@@ -188,27 +217,10 @@ bool EngineProcess::sync(std::vector<std::string>* replies) {
 }
 
 bool EngineProcess::handshake() {
-    for (bool retried = false;; retried = true) {
-        if (send_all({"xboard", "protover 2"}) && read_until("feature done=1", nullptr, START_MS))
-            return send_all({"accepted usermove", "accepted colors"});
-        if (retried || !launcher_failed()) {
-            ADD_FAILURE() << "no handshake with the engine\n" << failure_report();
-            return false;
-        }
-        std::fprintf(stderr, "note: the launcher ended before the engine ran; starting again\n");
-        engine_pipe_stop(&pipe_);
-        if (!start(args_))
-            return false;
-    }
-}
-
-bool EngineProcess::launcher_failed() {
-    int status = 0;
-    if (!through_launcher_ || read_only_ || !seen_.empty() || !wait_exit(&status, START_MS))
-        return false;
-    std::error_code error;
-    const auto      log = std::filesystem::symlink_status(dir_ + "/chesslog.txt", error);
-    return log.type() == std::filesystem::file_type::not_found;
+    if (send_all({"xboard", "protover 2"}) && read_until("feature done=1", nullptr, START_MS))
+        return send_all({"accepted usermove", "accepted colors"});
+    ADD_FAILURE() << "no handshake with the engine\n" << failure_report();
+    return false;
 }
 
 std::string EngineProcess::failure_report() {

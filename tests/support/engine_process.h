@@ -53,7 +53,9 @@ class EngineProcess {
     // created. Root is not stopped by permissions, so under root the engine runs as nobody.
     void read_only_folder() { read_only_ = true; }
     // Starts the copy with the options ("-s" keeps the start-up texts off the console).
-    // false (and a test failure) when it cannot be started.
+    // false (and a test failure) when it cannot be started. Under a launcher (Wine), a start
+    // that ends before the engine's own code runs (it wrote no log) is the launcher's failure
+    // and is tried once more, with a note on standard error; the engine's failures are not.
     bool start(const std::vector<std::string>& args = {"-s"});
 
     // Sends the text and a line end; false when the engine does not take it.
@@ -80,9 +82,7 @@ class EngineProcess {
     bool sync(std::vector<std::string>* replies = nullptr);
 
     // "xboard", "protover 2", the five feature lines read, both vital features accepted. A
-    // failure reports how the engine ended and its log. Under a launcher (Wine), a start that
-    // ends before the engine's own code runs (no word said, no log written) is the launcher's
-    // failure and is tried once more, with a note on standard error.
+    // failure reports how the engine ended, what it said and its log.
     bool handshake();
     // The handshake and "new": a normal game, the engine playing black.
     bool new_game();
@@ -109,15 +109,12 @@ class EngineProcess {
     const std::string& dir() const { return dir_; }
 
   private:
-    // True when the process was started through a launcher and ended before the engine's own
-    // code ran: it said nothing and wrote no log.
-    bool launcher_failed();
+    // Waits until the engine has opened its log: true when the process ended without one.
+    bool ended_before_the_engine_ran();
     // How the engine ended (or that it still runs), what it said and its log, for a failure.
     std::string failure_report();
 
     EnginePipe               pipe_;
-    std::vector<std::string> args_;
-    bool                     through_launcher_  = false;
     bool                     exit_status_known_ = false;
     int                      exit_status_       = 0;
     std::string              dir_;
