@@ -1,4 +1,7 @@
 // rules/board_attack.cpp - attack and check detection, and whether a side can move at all.
+#include <bit>
+#include <initializer_list>
+
 #include "rules/board.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
@@ -90,6 +93,56 @@ int board_attacked_by(const Board* board, int x, int y, int attacker) {
     if (contact_attacks(board, x, y, attacker) ||
         slider_attacks(&board->squares[0][0], board_square_index(x, y), attacker))
         return 0;
+    return -1;
+}
+
+namespace {
+
+// The nearest of the squares of blockers (a subset of the ray from a square along direction
+// d): the lowest square index along a direction that steps forward in board order, the
+// highest along the others.
+int nearest_on_ray(std::uint64_t blockers, int d) {
+    const BoardStep& s = BOARD_RAY_STEPS[d];
+    return board_square_index(s.dx, s.dy) > 0 ? std::countr_zero(blockers)
+                                              : 63 - std::countl_zero(blockers);
+}
+
+// A piece of kind stands on one of the squares of candidates.
+bool set_holds(const Square* squares, std::uint64_t candidates, PieceKind kind) {
+    for (; candidates != 0; candidates &= candidates - 1)
+        if (squares[std::countr_zero(candidates)].kind == kind)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int board_attacked_by_sets(const Board* board, int x, int y, int attacker,
+                           const BoardOccupancy& occupancy, std::uint64_t lifted) {
+    const Square*       squares   = &board->squares[0][0];
+    const int           i         = board_square_index(x, y);
+    const std::uint64_t attackers = occupancy.of_side[attacker] & ~lifted;
+    const std::uint64_t occupied  = board_occupied(occupancy) & ~lifted;
+    const PieceKind     leaper    = game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
+    const PieceKind     stepper   = game_variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : KIND_KING;
+    // A pawn takes diagonally forward: White towards row 0, Black towards row 7.
+    const int     pawn_row     = attacker == SIDE_WHITE ? y + 1 : y - 1;
+    std::uint64_t pawn_squares = 0;
+    for (const int px : {x - 1, x + 1})
+        if (board_on_board(px, pawn_row))
+            pawn_squares |= board_square_bit(px, pawn_row);
+    if (set_holds(squares, pawn_squares & attackers, KIND_PAWN) ||
+        set_holds(squares, board_knight_targets[i].set & attackers, leaper) ||
+        set_holds(squares, board_step_targets[i].set & attackers, stepper))
+        return 0;
+    for (int d = 0; d < 8; ++d) {
+        const std::uint64_t blockers = board_ray_sets[i][d] & occupied;
+        if (blockers == 0)
+            continue;
+        const Square& first = squares[nearest_on_ray(blockers, d)];
+        if (first.side == attacker && slides_along(first, d))
+            return 0;
+    }
     return -1;
 }
 
