@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -140,6 +141,24 @@ inline int board_ray_first_piece(const Square* squares, int from, int d, OnEmpty
         on_empty(t);
     }
     return -1;
+}
+
+// The nearest square of blockers, a set of squares on the ray from a square along direction
+// d: the lowest square index along a direction that steps forward in board order, the highest
+// along the others.
+inline int board_ray_nearest(std::uint64_t blockers, int d) {
+    const BoardStep& s = BOARD_RAY_STEPS[d];
+    return board_square_index(s.dx, s.dy) > 0 ? std::countr_zero(blockers)
+                                              : 63 - std::countl_zero(blockers);
+}
+
+// The squares a slider on square from reaches along ray direction d, the squares of occupied
+// blocking it: up to the first of them, that one included. The ray walk of
+// board_ray_first_piece on sets of squares.
+inline std::uint64_t board_ray_reach(int from, int d, std::uint64_t occupied) {
+    const std::uint64_t ray      = board_ray_sets[from][d];
+    const std::uint64_t blockers = ray & occupied;
+    return blockers == 0 ? ray : ray & ~board_ray_sets[board_ray_nearest(blockers, d)][d];
 }
 
 // Copies the position part of src over dst; dst->link keeps its value.

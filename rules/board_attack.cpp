@@ -102,15 +102,6 @@ int board_attacked_by(const Board* board, int x, int y, int attacker) {
 
 namespace {
 
-// The nearest of the squares of blockers (a subset of the ray from a square along direction
-// d): the lowest square index along a direction that steps forward in board order, the
-// highest along the others.
-int nearest_on_ray(std::uint64_t blockers, int d) {
-    const BoardStep& s = BOARD_RAY_STEPS[d];
-    return board_square_index(s.dx, s.dy) > 0 ? std::countr_zero(blockers)
-                                              : 63 - std::countl_zero(blockers);
-}
-
 // A piece of kind stands on one of the squares of candidates.
 bool set_holds(const Square* squares, std::uint64_t candidates, PieceKind kind) {
     for (; candidates != 0; candidates &= candidates - 1)
@@ -143,7 +134,7 @@ int board_attacked_by_sets(const Board* board, int x, int y, int attacker,
         const std::uint64_t blockers = board_ray_sets[i][d] & occupied;
         if (blockers == 0)
             continue;
-        const Square& first = squares[nearest_on_ray(blockers, d)];
+        const Square& first = squares[board_ray_nearest(blockers, d)];
         if (first.side == attacker && slides_along(first, d))
             return 0;
     }

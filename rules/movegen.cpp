@@ -341,6 +341,36 @@ bool piece_surely_safe(const RoyalSafety& safety, const Board* board, int x, int
     return !beside_ep_pawn && board_move_surely_safe(safety, board, x, y, x);
 }
 
+// How many moves the piece on square i has when every one of them is surely safe, found from
+// the occupied squares for the pieces whose moves are the squares they reach less their own
+// side's: the sliders and the knight (which steps like a king in Knightmate). -1 for the
+// others, whose moves are counted one by one.
+int reach_count(const Board* board, const BoardOccupancy& occupancy, int i, int side) {
+    const std::uint64_t occupied = board_occupied(occupancy);
+    std::uint64_t       reach    = 0;
+    switch (board->squares[i >> 3][i & 7].kind) {
+    case KIND_BISHOP:
+        for (int d = BOARD_FIRST_DIAGONAL; d < BOARD_FIRST_DIAGONAL + 4; ++d)
+            reach |= board_ray_reach(i, d, occupied);
+        break;
+    case KIND_ROOK:
+        for (int d = BOARD_FIRST_ORTHOGONAL; d < BOARD_FIRST_ORTHOGONAL + 4; ++d)
+            reach |= board_ray_reach(i, d, occupied);
+        break;
+    case KIND_QUEEN:
+        for (int d = 0; d < 8; ++d)
+            reach |= board_ray_reach(i, d, occupied);
+        break;
+    case KIND_KNIGHT:
+        reach =
+            (game_variant == VARIANT_KNIGHTMATE ? board_step_targets : board_knight_targets)[i].set;
+        break;
+    default:
+        return -1;
+    }
+    return std::popcount(reach & ~occupancy.of_side[side]);
+}
+
 }  // namespace
 
 void movegen_piece(Board* work, const Board* board, int x, int y) {
@@ -370,10 +400,15 @@ int movegen_legal_count(const Board* board, const RoyalSafety& safety,
         const int i = std::countr_zero(pieces);
         const int x = i >> 3;
         const int y = i & 7;
-        if (piece_surely_safe(safety, board, x, y))
-            gen_piece(counted, x, y);
-        else
+        if (!piece_surely_safe(safety, board, x, y)) {
             gen_piece(tried, x, y);
+            continue;
+        }
+        const int reached = reach_count(board, occupancy, i, side);
+        if (reached >= 0)
+            count += reached;
+        else
+            gen_piece(counted, x, y);
     }
     return count;
 }
