@@ -343,11 +343,10 @@ bool piece_surely_safe(const RoyalSafety& safety, const Board* board, int x, int
 
 // How many moves the piece on square i has when every one of them is surely safe, found from
 // the occupied squares for the pieces whose moves are the squares they reach less their own
-// side's: the sliders and the knight (which steps like a king in Knightmate). -1 for the
+// side's (own): the sliders and the knight (which steps like a king in Knightmate). -1 for the
 // others, whose moves are counted one by one.
-int reach_count(const Board* board, const BoardOccupancy& occupancy, int i, int side) {
-    const std::uint64_t occupied = board_occupied(occupancy);
-    std::uint64_t       reach    = 0;
+int reach_count(const Board* board, std::uint64_t occupied, std::uint64_t own, int i) {
+    std::uint64_t reach = 0;
     switch (board->squares[i >> 3][i & 7].kind) {
     case KIND_BISHOP:
         for (int d = BOARD_FIRST_DIAGONAL; d < BOARD_FIRST_DIAGONAL + 4; ++d)
@@ -368,7 +367,7 @@ int reach_count(const Board* board, const BoardOccupancy& occupancy, int i, int 
     default:
         return -1;
     }
-    return std::popcount(reach & ~occupancy.of_side[side]);
+    return std::popcount(reach & ~own);
 }
 
 }  // namespace
@@ -395,6 +394,7 @@ int movegen_legal_count(const Board* board, const RoyalSafety& safety,
     tried.safety      = safety;
     tried.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
     tried.occupancy   = &occupancy;
+    const std::uint64_t occupied = board_occupied(occupancy);
     // The pieces whose moves are all surely safe are counted without a gate per move.
     for (std::uint64_t pieces = occupancy.of_side[side]; pieces != 0; pieces &= pieces - 1) {
         const int i = std::countr_zero(pieces);
@@ -404,7 +404,7 @@ int movegen_legal_count(const Board* board, const RoyalSafety& safety,
             gen_piece(tried, x, y);
             continue;
         }
-        const int reached = reach_count(board, occupancy, i, side);
+        const int reached = reach_count(board, occupied, occupancy.of_side[side], i);
         if (reached >= 0)
             count += reached;
         else
