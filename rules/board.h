@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -109,13 +110,16 @@ inline constexpr int BOARD_FIRST_ORTHOGONAL = 4;
 // The squares (board_square_index) one knight jump, or one step along the eight ray
 // directions, away from a square, in the order of the steps; steps off the board are left out.
 struct BoardTargets {
-    int          count;
-    std::uint8_t squares[8];
+    int           count;
+    std::uint8_t  squares[8];
+    std::uint64_t set;  // the same squares as a set of board_square_bit
 };
 extern const std::array<BoardTargets, 64> board_knight_targets;
 extern const std::array<BoardTargets, 64> board_step_targets;
 // How many squares lie between a square and the edge along each of BOARD_RAY_STEPS.
 extern const std::array<std::array<std::uint8_t, 8>, 64> board_ray_lengths;
+// Those squares, as a set of board_square_bit.
+extern const std::array<std::array<std::uint64_t, 8>, 64> board_ray_sets;
 
 // Does nothing with the empty squares a ray walk passes.
 struct BoardPassEmpty {
@@ -137,6 +141,24 @@ inline int board_ray_first_piece(const Square* squares, int from, int d, OnEmpty
         on_empty(t);
     }
     return -1;
+}
+
+// The nearest square of blockers, a set of squares on the ray from a square along direction
+// d: the lowest square index along a direction that steps forward in board order, the highest
+// along the others.
+inline int board_ray_nearest(std::uint64_t blockers, int d) {
+    const BoardStep& s = BOARD_RAY_STEPS[d];
+    return board_square_index(s.dx, s.dy) > 0 ? std::countr_zero(blockers)
+                                              : 63 - std::countl_zero(blockers);
+}
+
+// The squares a slider on square from reaches along ray direction d, the squares of occupied
+// blocking it: up to the first of them, that one included. The ray walk of
+// board_ray_first_piece on sets of squares.
+inline std::uint64_t board_ray_reach(int from, int d, std::uint64_t occupied) {
+    const std::uint64_t ray      = board_ray_sets[from][d];
+    const std::uint64_t blockers = ray & occupied;
+    return blockers == 0 ? ray : ray & ~board_ray_sets[board_ray_nearest(blockers, d)][d];
 }
 
 // Copies the position part of src over dst; dst->link keeps its value.
@@ -193,6 +215,11 @@ void board_make_listed_move(Board* board, const Move& move);
 // of the current variant (the same answer as asking each attacker's moves, computed from rays
 // and jump targets).
 [[nodiscard]] int board_attacked_by(const Board* board, int x, int y, int attacker);
+// board_attacked_by answered from the board's occupancy, with the squares of lifted taken as
+// empty (a royal piece lifted from its square, say): the same answer as board_attacked_by on
+// the board with those squares cleared.
+[[nodiscard]] int board_attacked_by_sets(const Board* board, int x, int y, int attacker,
+                                         const BoardOccupancy& occupancy, std::uint64_t lifted);
 // 0 and the square of side's first royal piece in board order; -1 if it has none.
 [[nodiscard]] int board_find_royal(const Board* board, int side, int* x, int* y);
 

@@ -1,16 +1,12 @@
 // rules/board_attack.cpp - attack and check detection, and whether a side can move at all.
+#include <bit>
+#include <initializer_list>
+
 #include "rules/board.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
 
 namespace {
-
-bool holds(const Board* board, int x, int y, int side, PieceKind kind) {
-    if (!board_on_board(x, y))
-        return false;
-    const Square& sq = board->squares[x][y];
-    return sq.kind == kind && sq.side == side;
-}
 
 // The piece is a bishop, rook or queen that slides along ray direction d.
 bool slides_along(const Square& piece, int d) {
@@ -18,50 +14,63 @@ bool slides_along(const Square& piece, int d) {
     return piece.kind == slider || piece.kind == KIND_QUEEN;
 }
 
-// The first piece met from square i along one of the eight ray directions is a slider of
-// attacker along that direction.
-bool slider_attacks(const Square* squares, int i, int attacker) {
+constexpr unsigned kind_bit(PieceKind kind) {
+    return 1u << kind;
+}
+
+// The kinds (as kind_bit) of attacker's pieces that attack a square when one of them is the
+// first piece met from it along ray direction d: the sliders of that line and, one step away,
+// the piece that steps like a king and a pawn that takes towards the square (a pawn takes
+// diagonally forward: White towards row 0, so from one row further on).
+unsigned line_attacker_kinds(int d, bool one_step, int attacker) {
+    const bool diagonal = d < BOARD_FIRST_ORTHOGONAL;
+    unsigned   kinds    = kind_bit(KIND_QUEEN) | kind_bit(diagonal ? KIND_BISHOP : KIND_ROOK);
+    if (!one_step)
+        return kinds;
+    kinds |= kind_bit(game_variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : KIND_KING);
+    if (diagonal && BOARD_RAY_STEPS[d].dy == (attacker == SIDE_WHITE ? +1 : -1))
+        kinds |= kind_bit(KIND_PAWN);
+    return kinds;
+}
+
+// The piece on square first, the first met from square i along ray direction d, attacks i for
+// attacker.
+bool first_on_line_attacks(const Square* squares, int i, int d, int first, int attacker) {
+    const BoardStep& s        = BOARD_RAY_STEPS[d];
+    const bool       one_step = first == i + board_square_index(s.dx, s.dy);
+    return squares[first].side == attacker &&
+           (line_attacker_kinds(d, one_step, attacker) & kind_bit(squares[first].kind)) != 0;
+}
+
+// The first piece met from square i along one of the eight ray directions attacks it for
+// attacker: every attack but a knight's jump.
+bool line_attacks(const Square* squares, int i, int attacker) {
     for (int d = 0; d < 8; ++d) {
-        const int t = board_ray_first_piece(squares, i, d);
-        if (t >= 0 && squares[t].side == attacker && slides_along(squares[t], d))
+        const int first = board_ray_first_piece(squares, i, d);
+        if (first >= 0 && first_on_line_attacks(squares, i, d, first, attacker))
             return true;
     }
     return false;
 }
 
-// A piece of attacker and kind stands on one of the targets.
-bool target_holds(const Square* squares, const BoardTargets& targets, int attacker,
-                  PieceKind kind) {
+// The piece of attacker that jumps like a knight stands a jump away from square i.
+bool jump_attacks(const Square* squares, int i, int attacker) {
+    const PieceKind     leaper  = game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
+    const BoardTargets& targets = board_knight_targets[i];
     for (int k = 0; k < targets.count; ++k) {
         const Square& sq = squares[targets.squares[k]];
-        if (sq.kind == kind && sq.side == attacker)
+        if (sq.kind == leaper && sq.side == attacker)
             return true;
     }
     return false;
 }
 
-// A pawn, the piece that jumps like a knight or the one that steps like a king attacks (x, y)
-// for attacker: the attacks no piece can block.
-bool contact_attacks(const Board* board, int x, int y, int attacker) {
-    const PieceKind leaper  = game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
-    const PieceKind stepper = game_variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : KIND_KING;
-    // A pawn takes diagonally forward: White towards row 0, Black towards row 7.
-    const int pawn_row = attacker == SIDE_WHITE ? y + 1 : y - 1;
-    if (holds(board, x - 1, pawn_row, attacker, KIND_PAWN) ||
-        holds(board, x + 1, pawn_row, attacker, KIND_PAWN))
-        return true;
-    const Square* squares = &board->squares[0][0];
-    const int     i       = board_square_index(x, y);
-    return target_holds(squares, board_knight_targets[i], attacker, leaper) ||
-           target_holds(squares, board_step_targets[i], attacker, stepper);
-}
-
-// What one walk along each ray from side's royal piece on square royal finds: whether an
-// enemy slider of that line is the first piece met (it attacks the royal piece), and which of
-// side's pieces are the first met with an enemy slider of that line next behind them (pinned
-// while nothing attacks the royal piece).
+// What one walk along each ray from side's royal piece on square royal finds: whether the
+// first piece met attacks the royal piece (line_attacks), and which of side's pieces are the
+// first met with an enemy slider of that line next behind them (pinned while nothing attacks
+// the royal piece).
 struct RoyalRays {
-    bool          slider_attacks;
+    bool          line_attacks;
     std::uint64_t pinned;
 };
 
@@ -73,8 +82,7 @@ RoyalRays walk_royal_rays(const Square* squares, int royal, int side) {
         if (first < 0)
             continue;
         if (squares[first].side != side) {
-            rays.slider_attacks |=
-                squares[first].side == attacker && slides_along(squares[first], d);
+            rays.line_attacks |= first_on_line_attacks(squares, royal, d, first, attacker);
             continue;
         }
         const int behind = board_ray_first_piece(squares, first, d);
@@ -87,9 +95,49 @@ RoyalRays walk_royal_rays(const Square* squares, int royal, int side) {
 }  // namespace
 
 int board_attacked_by(const Board* board, int x, int y, int attacker) {
-    if (contact_attacks(board, x, y, attacker) ||
-        slider_attacks(&board->squares[0][0], board_square_index(x, y), attacker))
+    const Square* squares = &board->squares[0][0];
+    const int     i       = board_square_index(x, y);
+    return jump_attacks(squares, i, attacker) || line_attacks(squares, i, attacker) ? 0 : -1;
+}
+
+namespace {
+
+// A piece of kind stands on one of the squares of candidates.
+bool set_holds(const Square* squares, std::uint64_t candidates, PieceKind kind) {
+    for (; candidates != 0; candidates &= candidates - 1)
+        if (squares[std::countr_zero(candidates)].kind == kind)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int board_attacked_by_sets(const Board* board, int x, int y, int attacker,
+                           const BoardOccupancy& occupancy, std::uint64_t lifted) {
+    const Square*       squares   = &board->squares[0][0];
+    const int           i         = board_square_index(x, y);
+    const std::uint64_t attackers = occupancy.of_side[attacker] & ~lifted;
+    const std::uint64_t occupied  = board_occupied(occupancy) & ~lifted;
+    const PieceKind     leaper    = game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
+    const PieceKind     stepper   = game_variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : KIND_KING;
+    // A pawn takes diagonally forward: White towards row 0, Black towards row 7.
+    const int     pawn_row     = attacker == SIDE_WHITE ? y + 1 : y - 1;
+    std::uint64_t pawn_squares = 0;
+    for (const int px : {x - 1, x + 1})
+        if (board_on_board(px, pawn_row))
+            pawn_squares |= board_square_bit(px, pawn_row);
+    if (set_holds(squares, pawn_squares & attackers, KIND_PAWN) ||
+        set_holds(squares, board_knight_targets[i].set & attackers, leaper) ||
+        set_holds(squares, board_step_targets[i].set & attackers, stepper))
         return 0;
+    for (int d = 0; d < 8; ++d) {
+        const std::uint64_t blockers = board_ray_sets[i][d] & occupied;
+        if (blockers == 0)
+            continue;
+        const Square& first = squares[board_ray_nearest(blockers, d)];
+        if (first.side == attacker && slides_along(first, d))
+            return 0;
+    }
     return -1;
 }
 
@@ -114,9 +162,8 @@ RoyalSafety safety_of_royals(const Board* board, int side, int royal, int other_
         return safety;
     safety.has_royal     = true;
     const RoyalRays rays = walk_royal_rays(&board->squares[0][0], royal, side);
-    safety.attacked =
-        rays.slider_attacks ||
-        contact_attacks(board, royal >> 3, royal & 7, board_other_side(static_cast<Side>(side)));
+    safety.attacked      = rays.line_attacks || jump_attacks(&board->squares[0][0], royal,
+                                                             board_other_side(static_cast<Side>(side)));
     if (!safety.attacked)
         safety.pinned = rays.pinned;
     return safety;

@@ -50,6 +50,9 @@ template <class Output, bool Filtering> struct Gen {
     Filter                filter;
     int         check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
     RoyalSafety safety{};                     // what the fast filter knows before a trial
+    // The board's occupancy, where the caller carries it: the fast filter then answers the
+    // royal piece's own moves without a trial.
+    const BoardOccupancy* occupancy = nullptr;
 };
 
 Filter filter_from_flag() {
@@ -99,6 +102,27 @@ void push_move(CountOutput out, const Move&) {
     ++*out.count;
 }
 
+// Whether the move is one of the first royal piece's own (not castling, which shifts a rook
+// too) that leaves it its side's first royal piece in board order, the one the filter asks
+// about: it moves back in board order, or no other royal piece of its side stands between its
+// two squares.
+template <class G> bool royal_lands_first(const G& g, int fx, int fy, int tx, int ty) {
+    const int from = board_square_index(fx, fy);
+    const int to   = board_square_index(tx, ty);
+    if (from != g.safety.royal || board_castling_step(fx, fy, tx, ty))
+        return false;
+    if (to < from)
+        return true;
+    const Square*       squares = &g.board->squares[0][0];
+    const std::uint64_t between =
+        (board_square_bit(tx, ty) - 1) & ~(board_square_bit(fx, fy) * 2 - 1);
+    for (std::uint64_t own = g.occupancy->of_side[squares[from].side] & between; own != 0;
+         own &= own - 1)
+        if (squares[std::countr_zero(own)].kind == KIND_KING)
+            return false;
+    return true;
+}
+
 // The legality filter's part of the gate: true when the move is to be dropped.
 template <class G>
 bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int double_step) {
@@ -106,6 +130,14 @@ bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int
         return trial_leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
     if (board_move_surely_safe(g.safety, g.board, fx, fy, tx))
         return false;
+    if (g.occupancy != nullptr && royal_lands_first(g, fx, fy, tx, ty)) {
+        // The royal piece is then attacked on its target exactly when the enemy attacks that
+        // square with the royal piece lifted from its own (a piece taken there attacks other
+        // squares only).
+        const Side enemy = board_other_side(g.board->squares[fx][fy].side);
+        return board_attacked_by_sets(g.board, tx, ty, enemy, *g.occupancy,
+                                      board_square_bit(fx, fy)) == 0;
+    }
     // The fast filter's trial knows where the royal piece stood, so it needs not look for it
     // on the copy.
     const Move move = make_move_fields(fx, fy, tx, ty, promotion, double_step);
@@ -309,6 +341,35 @@ bool piece_surely_safe(const RoyalSafety& safety, const Board* board, int x, int
     return !beside_ep_pawn && board_move_surely_safe(safety, board, x, y, x);
 }
 
+// How many moves the piece on square i has when every one of them is surely safe, found from
+// the occupied squares for the pieces whose moves are the squares they reach less their own
+// side's (own): the sliders and the knight (which steps like a king in Knightmate). -1 for the
+// others, whose moves are counted one by one.
+int reach_count(const Board* board, std::uint64_t occupied, std::uint64_t own, int i) {
+    std::uint64_t reach = 0;
+    switch (board->squares[i >> 3][i & 7].kind) {
+    case KIND_BISHOP:
+        for (int d = BOARD_FIRST_DIAGONAL; d < BOARD_FIRST_DIAGONAL + 4; ++d)
+            reach |= board_ray_reach(i, d, occupied);
+        break;
+    case KIND_ROOK:
+        for (int d = BOARD_FIRST_ORTHOGONAL; d < BOARD_FIRST_ORTHOGONAL + 4; ++d)
+            reach |= board_ray_reach(i, d, occupied);
+        break;
+    case KIND_QUEEN:
+        for (int d = 0; d < 8; ++d)
+            reach |= board_ray_reach(i, d, occupied);
+        break;
+    case KIND_KNIGHT:
+        reach =
+            (game_variant == VARIANT_KNIGHTMATE ? board_step_targets : board_knight_targets)[i].set;
+        break;
+    default:
+        return -1;
+    }
+    return std::popcount(reach & ~own);
+}
+
 }  // namespace
 
 void movegen_piece(Board* work, const Board* board, int x, int y) {
@@ -325,21 +386,29 @@ void movegen_legal_list(MoveList* list, const Board* board, int side) {
     generate_legal(ListOutput{list}, board, side);
 }
 
-int movegen_legal_count(const Board* board, const RoyalSafety& safety, std::uint64_t pieces) {
+int movegen_legal_count(const Board* board, const RoyalSafety& safety,
+                        const BoardOccupancy& occupancy, int side) {
     int                     count = 0;
     Gen<CountOutput, true>  tried{{&count}, board, Filter::fast};
     Gen<CountOutput, false> counted{{&count}, board, Filter::none};
     tried.safety      = safety;
     tried.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    tried.occupancy   = &occupancy;
+    const std::uint64_t occupied = board_occupied(occupancy);
     // The pieces whose moves are all surely safe are counted without a gate per move.
-    for (; pieces != 0; pieces &= pieces - 1) {
+    for (std::uint64_t pieces = occupancy.of_side[side]; pieces != 0; pieces &= pieces - 1) {
         const int i = std::countr_zero(pieces);
         const int x = i >> 3;
         const int y = i & 7;
-        if (piece_surely_safe(safety, board, x, y))
-            gen_piece(counted, x, y);
-        else
+        if (!piece_surely_safe(safety, board, x, y)) {
             gen_piece(tried, x, y);
+            continue;
+        }
+        const int reached = reach_count(board, occupied, occupancy.of_side[side], i);
+        if (reached >= 0)
+            count += reached;
+        else
+            gen_piece(counted, x, y);
     }
     return count;
 }

@@ -34,7 +34,7 @@ void movegen_legal_list(MoveList* list, const Board* board, int side);
 void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
                       std::uint64_t pieces);
 // How many moves movegen_legal_list lists with room for all of them (and the legality filter
-// on), found without writing them: perft's last ply. It takes the side as movegen_all_list
-// does.
+// on), found without writing them: perft's last ply. It takes the board's occupancy
+// (board_occupancy) and side's board_royal_safety.
 [[nodiscard]] int movegen_legal_count(const Board* board, const RoyalSafety& safety,
-                                      std::uint64_t pieces);
+                                      const BoardOccupancy& occupancy, int side);

@@ -11,10 +11,11 @@ namespace {
 
 // The last ply's moves are counted, not listed. The pool still counts them as taken, as a
 // list of them would be (no more than it has room for), so its peak is the one listing
-// gives. The side to move is named by its pieces, as movegen_legal_count takes it.
-std::uint64_t last_ply_count(const Board* board, const RoyalSafety& safety, std::uint64_t pieces) {
+// gives.
+std::uint64_t last_ply_count(const Board* board, const RoyalSafety& safety,
+                             const BoardOccupancy& occupancy, int side) {
     MoveList moves = movepool_list_begin();
-    moves.count    = std::min(movegen_legal_count(board, safety, pieces), moves.capacity);
+    moves.count    = std::min(movegen_legal_count(board, safety, occupancy, side), moves.capacity);
     movepool_list_commit(moves);
     movepool_list_end(moves);
     return static_cast<std::uint64_t>(moves.count);
@@ -39,9 +40,8 @@ std::uint64_t count_last_plies(const Board* board, int side, const MoveList& mov
         board_make_listed_move(&child, move);
         const BoardOccupancy after =
             board_occupancy_after(occupancy, &child, board_move_squares(board, move));
-        leaves +=
-            last_ply_count(&child, board_royal_safety_after(safety, board, &child, move, side),
-                           after.of_side[next]);
+        leaves += last_ply_count(
+            &child, board_royal_safety_after(safety, board, &child, move, side), after, next);
     }
     return leaves;
 }
@@ -52,8 +52,7 @@ std::uint64_t perft_count(const Board* board, int side, int depth) {
     if (depth <= 0)
         return 1;
     if (depth == 1)
-        return last_ply_count(board, board_royal_safety(board, side),
-                              board_occupancy(board).of_side[side]);
+        return last_ply_count(board, board_royal_safety(board, side), board_occupancy(board), side);
     MoveList moves = movepool_list_begin();
     movegen_legal_list(&moves, board, side);
     movepool_list_commit(moves);

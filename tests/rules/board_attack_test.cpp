@@ -208,4 +208,72 @@ TEST(CheckDetection, AgreesWithAskingEveryEnemyPiece) {
     }
 }
 
+// board_attacked_by_sets answers from the occupancy, with squares lifted from it; the plain
+// form is board_attacked_by on a board with those squares cleared. Compared on every square,
+// for both attackers, with nothing lifted and with each royal piece lifted, at every node of
+// the trees (illegal moves too, so that royal pieces get taken).
+int sets_mismatches(const Board* board) {
+    const BoardOccupancy occupancy = board_occupancy(board);
+    int                  lifts[3]  = {-1, -1, -1};
+    for (const int s : {SIDE_WHITE, SIDE_BLACK}) {
+        int x = 0;
+        int y = 0;
+        if (board_find_royal(board, s, &x, &y) == 0)
+            lifts[s] = board_square_index(x, y);
+    }
+    int mismatches = 0;
+    for (const int lift : lifts) {
+        Board         cleared;
+        std::uint64_t lifted = 0;
+        board_copy_position(&cleared, board);
+        if (lift >= 0) {
+            board_clear_square(&cleared, lift >> 3, lift & 7);
+            lifted = board_square_bit(lift >> 3, lift & 7);
+        }
+        for (const int attacker : {SIDE_WHITE, SIDE_BLACK})
+            for (int i = 0; i < 64; ++i)
+                if (board_attacked_by_sets(board, i >> 3, i & 7, attacker, occupancy, lifted) !=
+                    board_attacked_by(&cleared, i >> 3, i & 7, attacker))
+                    ++mismatches;
+    }
+    return mismatches;
+}
+
+int sets_tree_mismatches(const Board* board, int side, int depth) {
+    int mismatches = sets_mismatches(board);
+    if (depth == 0)
+        return mismatches;
+    Board work{};
+    movegen_all(&work, board, side);
+    for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
+        Board child;
+        board_copy_position(&child, board);
+        board_make_slot_move(&child, m);
+        mismatches +=
+            sets_tree_mismatches(&child, board_other_side(static_cast<Side>(side)), depth - 1);
+    }
+    movepool_free_list(&work);
+    return mismatches;
+}
+
+TEST(CheckDetection, SetsAgreeWithTheBoardWithLiftedSquaresCleared) {
+    struct Tree {
+        int         variant;
+        const char* fen;
+        int         side;
+    };
+    const Tree trees[] = {
+        {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
+        {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
+        {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},
+        {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
+        {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
+    };
+    for (const Tree& t : trees) {
+        SCOPED_TRACE(t.fen);
+        const Board board = test_board(t.fen, t.variant);
+        EXPECT_EQ(sets_tree_mismatches(&board, t.side, 2), 0);
+    }
+}
+
 }  // namespace

@@ -195,7 +195,8 @@ const Tree LEGALITY_TREES[] = {
     {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
     {VARIANT_KNIGHTMATE, "rmbqkbmr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RMBQKBMR w KQkq f6", 1},
     {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
-    {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},  // two royal pieces
+    {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},    // two royal pieces
+    {VARIANT_NORMAL, "8/6k1/6k1/8/8/8/8/K6R b - -", 2},  // the first steps past the second
 };
 
 TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
@@ -217,7 +218,7 @@ TEST(MoveGeneration, LegalCountEqualsTheLegalListsLength) {
         const Board board  = test_board(t.fen, t.variant);
         const auto  agrees = [](const Board* node, int side, const Board& work) {
             const int counted = movegen_legal_count(node, board_royal_safety(node, side),
-                                                     board_occupancy(node).of_side[side]);
+                                                     board_occupancy(node), side);
             return counted == static_cast<int>(test_move_texts(work).size());
         };
         EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_legal, agrees), 0);
