@@ -391,13 +391,13 @@ ChangedCounts changed_counts(const Square* squares, int side, const EvalPrefix& 
     return counts;
 }
 
-// The files that hold a square of a set.
+// The files that hold a square of a set: each file's byte is folded onto its lowest bit,
+// which then fills the byte again.
 std::uint64_t files_of(std::uint64_t squares) {
-    std::uint64_t files = 0;
-    for (int x = 0; x < 8; ++x)
-        if ((squares & file_squares(x)) != 0)
-            files |= file_squares(x);
-    return files;
+    squares |= squares >> 1;
+    squares |= squares >> 2;
+    squares |= squares >> 4;
+    return (squares & 0x0101010101010101u) * 0xff;
 }
 
 }  // namespace
