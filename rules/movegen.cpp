@@ -349,12 +349,199 @@ void movegen_all(Board* work, const Board* board, int side) {
     gen_side(g, side);
 }
 
-void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
-                      std::uint64_t pieces) {
-    Gen<ListOutput, false> g{{list}, board, Filter::none};
-    g.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+namespace {
+
+// The generator of movegen_all_list into out, with board_in_check's answer known already.
+template <class Output>
+void generate_all(Output out, const Board* board, const RoyalSafety& safety, std::uint64_t pieces) {
+    Gen<Output, false> g{out, board, Filter::none};
+    g.check_state = safety.attacked ? 0 : -1;
     for (; pieces != 0; pieces &= pieces - 1) {
         const int i = std::countr_zero(pieces);
         gen_piece(g, i >> 3, i & 7);
     }
+}
+
+}  // namespace
+
+void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
+                      std::uint64_t pieces) {
+    generate_all(ListOutput{list}, board, safety, pieces);
+}
+
+void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& safety, int x,
+                        int y) {
+    generate_all(ListOutput{list}, board, safety, board_square_bit(x, y));
+}
+
+namespace {
+
+// Sets of squares (board_square_bit) for counting moves without generating them: those along
+// each ray direction from a square, and the jump and step targets of a square.
+struct MoveMasks {
+    std::uint64_t rays[64][8];
+    std::uint64_t jumps[64];
+    std::uint64_t steps[64];
+};
+
+constexpr std::uint64_t targets_mask(int x, int y, const BoardStep (&steps)[8]) {
+    std::uint64_t mask = 0;
+    for (const BoardStep& s : steps)
+        if (board_on_board(x + s.dx, y + s.dy))
+            mask |= board_square_bit(x + s.dx, y + s.dy);
+    return mask;
+}
+
+constexpr MoveMasks make_move_masks() {
+    MoveMasks masks{};
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) {
+            const int i    = board_square_index(x, y);
+            masks.jumps[i] = targets_mask(x, y, BOARD_KNIGHT_JUMPS);
+            masks.steps[i] = targets_mask(x, y, BOARD_RAY_STEPS);
+            for (int d = 0; d < 8; ++d)
+                for (int tx = x + BOARD_RAY_STEPS[d].dx, ty = y + BOARD_RAY_STEPS[d].dy;
+                     board_on_board(tx, ty);
+                     tx += BOARD_RAY_STEPS[d].dx, ty += BOARD_RAY_STEPS[d].dy)
+                    masks.rays[i][d] |= board_square_bit(tx, ty);
+        }
+    return masks;
+}
+
+constexpr MoveMasks MOVE_MASKS = make_move_masks();
+
+// The squares of a small set. std::popcount is a library call where the processor has no
+// instruction for it.
+int count_squares(std::uint64_t squares) {
+    int count = 0;
+    for (; squares != 0; squares &= squares - 1)
+        ++count;
+    return count;
+}
+
+// How many steps along a ray lead from one square to the other, by their indexes.
+struct RaySteps {
+    std::uint8_t steps[64][64];
+};
+
+constexpr RaySteps make_ray_steps() {
+    RaySteps table{};
+    for (int a = 0; a < 64; ++a)
+        for (int b = 0; b < 64; ++b) {
+            const int dx      = (a >> 3) - (b >> 3);
+            const int dy      = (a & 7) - (b & 7);
+            const int ax      = dx < 0 ? -dx : dx;
+            const int ay      = dy < 0 ? -dy : dy;
+            table.steps[a][b] = static_cast<std::uint8_t>(ax > ay ? ax : ay);
+        }
+    return table;
+}
+
+constexpr RaySteps RAY_STEPS = make_ray_steps();
+
+// The moves along ray direction d from square from: the squares up to the first piece, and
+// that piece's square unless it is one of own.
+int ray_moves(int from, int d, std::uint64_t occupied, std::uint64_t own) {
+    const std::uint64_t blockers = MOVE_MASKS.rays[from][d] & occupied;
+    if (blockers == 0)
+        return board_ray_lengths[from][d];
+    const BoardStep& step  = BOARD_RAY_STEPS[d];
+    const bool       up    = board_square_index(step.dx, step.dy) > 0;  // toward higher squares
+    const int        first = up ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    return RAY_STEPS.steps[from][first] - static_cast<int>(own >> first & 1);
+}
+
+int rays_moves(int from, int first_direction, std::uint64_t occupied, std::uint64_t own) {
+    int count = 0;
+    for (int d = first_direction; d < first_direction + 4; ++d)
+        count += ray_moves(from, d, occupied, own);
+    return count;
+}
+
+// The moves of the piece on square i counted from the occupied squares: the sliders' and the
+// jumping and stepping pieces' other than the royal piece; -1 for the others (pawns, and the
+// royal piece, which may castle), which are left to the generator.
+int piece_moves_counted(const Board* board, int i, std::uint64_t occupied, std::uint64_t own) {
+    const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
+    switch (board->squares[i >> 3][i & 7].kind) {
+    case KIND_BISHOP:
+        return rays_moves(i, BOARD_FIRST_DIAGONAL, occupied, own);
+    case KIND_ROOK:
+        return rays_moves(i, BOARD_FIRST_ORTHOGONAL, occupied, own);
+    case KIND_QUEEN:
+        return rays_moves(i, BOARD_FIRST_DIAGONAL, occupied, own) +
+               rays_moves(i, BOARD_FIRST_ORTHOGONAL, occupied, own);
+    case KIND_KNIGHT:
+        return count_squares((knightmate ? MOVE_MASKS.steps[i] : MOVE_MASKS.jumps[i]) & ~own);
+    default:
+        return -1;
+    }
+}
+
+// The squares of row y.
+constexpr std::uint64_t row_squares(int y) {
+    return std::uint64_t{0x0101010101010101} << y;
+}
+
+// Moves to a set of targets, four to each on the row where pawns promote.
+int pawn_targets_moves(std::uint64_t targets, int promotion_row) {
+    return count_squares(targets) + 3 * count_squares(targets & row_squares(promotion_row));
+}
+
+// The moves of side's pawns among pawns, counted as gen_pawn generates them: a step ahead to
+// an empty square, a double step from the start row over two, a capture of a piece of another
+// side ahead on either neighbouring file (each promoting four ways on the last row), and the
+// capture en passant of the pawn beside that has just double-stepped. Pawns on their last row
+// have none.
+int pawns_moves(const Board* board, std::uint64_t pawns, Side side, std::uint64_t occupied,
+                std::uint64_t own) {
+    const bool          white    = side == SIDE_WHITE;
+    const int           last_row = white ? 0 : 7;
+    const std::uint64_t empty    = ~occupied;
+    const std::uint64_t enemy    = occupied & ~own;
+    const std::uint64_t movers   = pawns & ~row_squares(last_row);
+    // A square index grows by 1 a row toward Black's side (y + 1) and by 8 a file to the right.
+    const auto ahead = [white](std::uint64_t set, int files) {
+        const int shift = 8 * files + (white ? -1 : 1);
+        return shift > 0 ? set << shift : set >> -shift;
+    };
+    const std::uint64_t steps   = ahead(movers, 0) & empty;
+    const std::uint64_t doubles = ahead(steps & row_squares(white ? 5 : 2), 0) & empty;
+    int                 count   = pawn_targets_moves(steps, last_row) + count_squares(doubles) +
+                pawn_targets_moves(ahead(movers, -1) & enemy, last_row) +
+                pawn_targets_moves(ahead(movers, 1) & enemy, last_row);
+    // The capture en passant: the marked pawn another side's, the square behind it on the
+    // board and not one of own, a pawn of ours beside it (on neither pawn's last row).
+    const int x      = board->ep_x;
+    const int y      = board->ep_y;
+    const int behind = y + (white ? -1 : 1);
+    if (board->ep_active == 1 && behind >= 0 && behind <= 7 &&
+        (enemy & board_square_bit(x, y)) != 0 && (own & board_square_bit(x, behind)) == 0)
+        for (const int beside : {x - 1, x + 1})
+            if (beside >= 0 && beside <= 7 && (movers & board_square_bit(beside, y)) != 0)
+                ++count;
+    return count;
+}
+
+}  // namespace
+
+int movegen_all_count(const Board* board, const RoyalSafety& safety,
+                      const BoardOccupancy& occupancy, Side side, std::uint64_t pieces) {
+    const std::uint64_t     occupied = board_occupied(occupancy);
+    const std::uint64_t     own      = occupancy.of_side[side];
+    int                     count    = 0;
+    Gen<CountOutput, false> g{{&count}, board, Filter::none};
+    g.check_state       = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    std::uint64_t pawns = 0;
+    for (; pieces != 0; pieces &= pieces - 1) {
+        const int i       = std::countr_zero(pieces);
+        const int counted = piece_moves_counted(board, i, occupied, own);
+        if (counted >= 0)
+            count += counted;
+        else if (board->squares[i >> 3][i & 7].kind == KIND_PAWN)
+            pawns |= std::uint64_t{1} << i;
+        else
+            gen_piece(g, i >> 3, i & 7);
+    }
+    return count + pawns_moves(board, pawns, side, occupied, own);
 }
