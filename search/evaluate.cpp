@@ -604,6 +604,13 @@ bool evaluate_tally_plain_move(const EvalTally& tally, const Board* before, cons
     const Square&          taken = before->squares[move.to_x][move.to_y];
     const int              from  = board_square_index(move.from_x, move.from_y);
     const int              to    = board_square_index(move.to_x, move.to_y);
+    if (taken.kind == KIND_EMPTY && moving.kind != KIND_PAWN) {
+        // The commonest move: only the moving piece's placement changes.
+        const auto& placed = table[pawn_side_index(moving.side)][moving.kind];
+        const int   moved  = placed[to] - placed[from];
+        *total             = evaluate_tally_total(tally) + (moving.side == side ? moved : -moved);
+        return true;
+    }
     if (moving.kind == KIND_PAWN && taken.kind == KIND_EMPTY && move.from_x == move.to_x &&
         pawn_side_index(moving.side) != 0) {
         *total = tally.pieces +
