@@ -371,7 +371,9 @@ void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& saf
 
 void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& safety, int x,
                         int y) {
-    generate_all(ListOutput{list}, board, safety, board_square_bit(x, y));
+    Gen<ListOutput, false> g{{list}, board, Filter::none};
+    g.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    gen_piece(g, x, y);
 }
 
 namespace {
