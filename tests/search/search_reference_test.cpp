@@ -231,4 +231,26 @@ TEST_F(SearchReference, KnightmateNodesEqualThePlainSearch) {
     EXPECT_EQ(differences_, 0) << "of " << compared_ << " nodes compared";
 }
 
+// With most of the pool taken a list of replies may run out of room and drop the moves
+// generated last, which a node meets first: the engine then lists a node's leaves in full
+// before it meets them. Its nodes still equal the plain search's, which takes a slot per move,
+// with room for every list and with too little room for some.
+TEST_F(SearchReference, NodesEqualThePlainSearchWithLittleRoomInThePool) {
+    for (const int room : {1700, 100}) {
+        SCOPED_TRACE(room);
+        Board hog{};
+        while (movepool_used < MOVEPOOL_SIZE - room) {
+            MoveSlot* const slot = movepool_alloc();
+            ASSERT_NE(slot, nullptr);
+            slot->next = hog.link;
+            hog.link   = slot;
+        }
+        for (const ReferencePosition& p : POSITIONS)
+            if (p.depth4_moves == 0)  // kiwipete, and Knightmate's centre
+                compare_position(p);
+        movepool_free_list(&hog);
+    }
+    EXPECT_EQ(differences_, 0) << "of " << compared_ << " nodes compared";
+}
+
 }  // namespace
