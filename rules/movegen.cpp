@@ -460,9 +460,8 @@ int rays_moves(int from, int first_direction, std::uint64_t occupied, std::uint6
     return count;
 }
 
-// The moves of the piece on square i counted from the occupied squares: the sliders' and the
-// jumping and stepping pieces' other than the royal piece; -1 for the others (pawns, and the
-// royal piece, which may castle), which are left to the generator.
+// The moves of the piece on square i counted from the occupied squares, but for castling;
+// -1 for a pawn (the pawns are counted together).
 int piece_moves_counted(const Board* board, int i, std::uint64_t occupied, std::uint64_t own) {
     const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
     switch (board->squares[i >> 3][i & 7].kind) {
@@ -475,8 +474,12 @@ int piece_moves_counted(const Board* board, int i, std::uint64_t occupied, std::
                rays_moves(i, BOARD_FIRST_ORTHOGONAL, occupied, own);
     case KIND_KNIGHT:
         return count_squares((knightmate ? MOVE_MASKS.steps[i] : MOVE_MASKS.jumps[i]) & ~own);
-    default:
+    case KIND_KING:  // without castling
+        return count_squares((knightmate ? MOVE_MASKS.jumps[i] : MOVE_MASKS.steps[i]) & ~own);
+    case KIND_PAWN:
         return -1;
+    default:
+        return 0;
     }
 }
 
@@ -540,10 +543,10 @@ int movegen_all_count(const Board* board, const RoyalSafety& safety,
         const int counted = piece_moves_counted(board, i, occupied, own);
         if (counted >= 0)
             count += counted;
-        else if (board->squares[i >> 3][i & 7].kind == KIND_PAWN)
-            pawns |= std::uint64_t{1} << i;
         else
-            gen_piece(g, i >> 3, i & 7);
+            pawns |= std::uint64_t{1} << i;
+        if (board->squares[i >> 3][i & 7].kind == KIND_KING)
+            gen_castling(g, i >> 3, i & 7);  // its attack tests are the generator's
     }
     return count + pawns_moves(board, pawns, side, occupied, own);
 }

@@ -38,8 +38,8 @@ void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& saf
 void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& safety, int x,
                         int y);
 // How many moves movegen_all_list lists for the pieces of pieces, some of side's, with room for
-// all of them, found without writing them: all but the royal piece's counted from the squares
-// of occupancy (board_occupancy).
+// all of them, found without writing them: all but castling counted from the squares of
+// occupancy (board_occupancy).
 [[nodiscard]] int movegen_all_count(const Board* board, const RoyalSafety& safety,
                                     const BoardOccupancy& occupancy, Side side,
                                     std::uint64_t pieces);
