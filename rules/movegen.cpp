@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
+#include <variant>
 
 #include "rules/board.h"
 #include "search/movepool.h"
@@ -48,8 +49,9 @@ template <class Output, bool Filtering> struct Gen {
     Output                out;
     const Board*          board;
     Filter                filter;
-    int         check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
-    RoyalSafety safety{};                     // what the fast filter knows before a trial
+    int check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
+    // What the fast filter knows before a trial; nothing for a generator without the filter.
+    [[no_unique_address]] std::conditional_t<Filtering, RoyalSafety, std::monostate> safety{};
 };
 
 Filter filter_from_flag() {
