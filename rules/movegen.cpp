@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
+#include <variant>
 
 #include "rules/board.h"
 #include "search/movepool.h"
@@ -48,8 +49,9 @@ template <class Output, bool Filtering> struct Gen {
     Output                out;
     const Board*          board;
     Filter                filter;
-    int         check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
-    RoyalSafety safety{};                     // what the fast filter knows before a trial
+    int check_state = CHECK_UNKNOWN;  // cached board_in_check of the side generated
+    // What the fast filter knows before a trial; nothing for a generator without the filter.
+    [[no_unique_address]] std::conditional_t<Filtering, RoyalSafety, std::monostate> safety{};
     // The board's occupancy, where the caller carries it: the fast filter then answers the
     // royal piece's own moves without a trial.
     const BoardOccupancy* occupancy = nullptr;
@@ -341,33 +343,52 @@ bool piece_surely_safe(const RoyalSafety& safety, const Board* board, int x, int
     return !beside_ep_pawn && board_move_surely_safe(safety, board, x, y, x);
 }
 
-// How many moves the piece on square i has when every one of them is surely safe, found from
-// the occupied squares for the pieces whose moves are the squares they reach less their own
-// side's (own): the sliders and the knight (which steps like a king in Knightmate). -1 for the
-// others, whose moves are counted one by one.
-int reach_count(const Board* board, std::uint64_t occupied, std::uint64_t own, int i) {
+// The squares of a small set. std::popcount is a library call where the processor has no
+// instruction for it.
+int count_squares(std::uint64_t squares) {
+    int count = 0;
+    for (; squares != 0; squares &= squares - 1)
+        ++count;
+    return count;
+}
+
+// The squares a slider on square i reaches along the four ray directions from first.
+std::uint64_t rays_reach(int i, int first, std::uint64_t occupied) {
     std::uint64_t reach = 0;
-    switch (board->squares[i >> 3][i & 7].kind) {
+    for (int d = first; d < first + 4; ++d)
+        reach |= board_ray_reach(i, d, occupied);
+    return reach;
+}
+
+// The squares the piece of kind on square i reaches, the pieces of occupied blocking the
+// sliders: its moves are these less its own side's, and castling. None for a pawn, whose
+// moves are counted apart.
+std::uint64_t piece_reach(PieceKind kind, int i, std::uint64_t occupied) {
+    const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
+    switch (kind) {
     case KIND_BISHOP:
-        for (int d = BOARD_FIRST_DIAGONAL; d < BOARD_FIRST_DIAGONAL + 4; ++d)
-            reach |= board_ray_reach(i, d, occupied);
-        break;
+        return rays_reach(i, BOARD_FIRST_DIAGONAL, occupied);
     case KIND_ROOK:
-        for (int d = BOARD_FIRST_ORTHOGONAL; d < BOARD_FIRST_ORTHOGONAL + 4; ++d)
-            reach |= board_ray_reach(i, d, occupied);
-        break;
+        return rays_reach(i, BOARD_FIRST_ORTHOGONAL, occupied);
     case KIND_QUEEN:
-        for (int d = 0; d < 8; ++d)
-            reach |= board_ray_reach(i, d, occupied);
-        break;
+        return rays_reach(i, BOARD_FIRST_DIAGONAL, occupied) |
+               rays_reach(i, BOARD_FIRST_ORTHOGONAL, occupied);
     case KIND_KNIGHT:
-        reach =
-            (game_variant == VARIANT_KNIGHTMATE ? board_step_targets : board_knight_targets)[i].set;
-        break;
+        return (knightmate ? board_step_targets : board_knight_targets)[i].set;
+    case KIND_KING:
+        return (knightmate ? board_knight_targets : board_step_targets)[i].set;
     default:
-        return -1;
+        return 0;
     }
-    return std::popcount(reach & ~own);
+}
+
+// The moves of the piece on square i counted from the occupied squares, but for castling
+// (the royal piece's is the generator's); -1 for a pawn, whose moves are counted apart.
+int piece_moves_counted(const Board* board, int i, std::uint64_t occupied, std::uint64_t own) {
+    const PieceKind kind = board->squares[i >> 3][i & 7].kind;
+    if (kind == KIND_PAWN)
+        return -1;
+    return count_squares(piece_reach(kind, i, occupied) & ~own);
 }
 
 }  // namespace
@@ -404,7 +425,8 @@ int movegen_legal_count(const Board* board, const RoyalSafety& safety,
             gen_piece(tried, x, y);
             continue;
         }
-        const int reached = reach_count(board, occupied, occupancy.of_side[side], i);
+        // Never the royal piece, which is not surely safe: no castling is missed.
+        const int reached = piece_moves_counted(board, i, occupied, occupancy.of_side[side]);
         if (reached >= 0)
             count += reached;
         else
@@ -418,12 +440,99 @@ void movegen_all(Board* work, const Board* board, int side) {
     gen_side(g, side);
 }
 
-void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
-                      std::uint64_t pieces) {
-    Gen<ListOutput, false> g{{list}, board, Filter::none};
-    g.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+namespace {
+
+// The generator of movegen_all_list into out, with board_in_check's answer known already.
+template <class Output>
+void generate_all(Output out, const Board* board, const RoyalSafety& safety, std::uint64_t pieces) {
+    Gen<Output, false> g{out, board, Filter::none};
+    g.check_state = safety.attacked ? 0 : -1;
     for (; pieces != 0; pieces &= pieces - 1) {
         const int i = std::countr_zero(pieces);
         gen_piece(g, i >> 3, i & 7);
     }
+}
+
+}  // namespace
+
+void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
+                      std::uint64_t pieces) {
+    generate_all(ListOutput{list}, board, safety, pieces);
+}
+
+void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& safety, int x,
+                        int y) {
+    Gen<ListOutput, false> g{{list}, board, Filter::none};
+    g.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    gen_piece(g, x, y);
+}
+
+namespace {
+
+// The squares of row y.
+constexpr std::uint64_t row_squares(int y) {
+    return std::uint64_t{0x0101010101010101} << y;
+}
+
+// Moves to a set of targets, four to each on the row where pawns promote.
+int pawn_targets_moves(std::uint64_t targets, int promotion_row) {
+    return count_squares(targets) + 3 * count_squares(targets & row_squares(promotion_row));
+}
+
+// The moves of side's pawns among pawns, counted as gen_pawn generates them: a step ahead to
+// an empty square, a double step from the start row over two, a capture of a piece of another
+// side ahead on either neighbouring file (each promoting four ways on the last row), and the
+// capture en passant of the pawn beside that has just double-stepped. Pawns on their last row
+// have none.
+int pawns_moves(const Board* board, std::uint64_t pawns, Side side, std::uint64_t occupied,
+                std::uint64_t own) {
+    const bool          white    = side == SIDE_WHITE;
+    const int           last_row = white ? 0 : 7;
+    const std::uint64_t empty    = ~occupied;
+    const std::uint64_t enemy    = occupied & ~own;
+    const std::uint64_t movers   = pawns & ~row_squares(last_row);
+    // A square index grows by 1 a row toward Black's side (y + 1) and by 8 a file to the right.
+    const auto ahead = [white](std::uint64_t set, int files) {
+        const int shift = 8 * files + (white ? -1 : 1);
+        return shift > 0 ? set << shift : set >> -shift;
+    };
+    const std::uint64_t steps   = ahead(movers, 0) & empty;
+    const std::uint64_t doubles = ahead(steps & row_squares(white ? 5 : 2), 0) & empty;
+    int                 count   = pawn_targets_moves(steps, last_row) + count_squares(doubles) +
+                pawn_targets_moves(ahead(movers, -1) & enemy, last_row) +
+                pawn_targets_moves(ahead(movers, 1) & enemy, last_row);
+    // The capture en passant: the marked pawn another side's, the square behind it on the
+    // board and not one of own, a pawn of ours beside it (on neither pawn's last row).
+    const int x      = board->ep_x;
+    const int y      = board->ep_y;
+    const int behind = y + (white ? -1 : 1);
+    if (board->ep_active == 1 && behind >= 0 && behind <= 7 &&
+        (enemy & board_square_bit(x, y)) != 0 && (own & board_square_bit(x, behind)) == 0)
+        for (const int beside : {x - 1, x + 1})
+            if (beside >= 0 && beside <= 7 && (movers & board_square_bit(beside, y)) != 0)
+                ++count;
+    return count;
+}
+
+}  // namespace
+
+int movegen_all_count(const Board* board, const RoyalSafety& safety,
+                      const BoardOccupancy& occupancy, Side side, std::uint64_t pieces) {
+    const std::uint64_t     occupied = board_occupied(occupancy);
+    const std::uint64_t     own      = occupancy.of_side[side];
+    int                     count    = 0;
+    Gen<CountOutput, false> g{{&count}, board, Filter::none};
+    g.check_state       = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    std::uint64_t pawns = 0;
+    for (; pieces != 0; pieces &= pieces - 1) {
+        const int i       = std::countr_zero(pieces);
+        const int counted = piece_moves_counted(board, i, occupied, own);
+        if (counted >= 0)
+            count += counted;
+        else
+            pawns |= std::uint64_t{1} << i;
+        if (board->squares[i >> 3][i & 7].kind == KIND_KING)
+            gen_castling(g, i >> 3, i & 7);  // its attack tests are the generator's
+    }
+    return count + pawns_moves(board, pawns, side, occupied, own);
 }

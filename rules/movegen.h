@@ -33,6 +33,16 @@ void movegen_all(Board* work, const Board* board, int side);
 void movegen_legal_list(MoveList* list, const Board* board, int side);
 void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
                       std::uint64_t pieces);
+// The moves of the piece on (x, y) that movegen_all_list lists, appended in the same order:
+// the search generates a node's replies a piece at a time.
+void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& safety, int x,
+                        int y);
+// How many moves movegen_all_list lists for the pieces of pieces, some of side's, with room for
+// all of them, found without writing them: all but castling counted from the squares of
+// occupancy (board_occupancy).
+[[nodiscard]] int movegen_all_count(const Board* board, const RoyalSafety& safety,
+                                    const BoardOccupancy& occupancy, Side side,
+                                    std::uint64_t pieces);
 // How many moves movegen_legal_list lists with room for all of them (and the legality filter
 // on), found without writing them: perft's last ply. It takes the board's occupancy
 // (board_occupancy) and side's board_royal_safety.

@@ -235,60 +235,85 @@ int pair_twentieths(int own_bishops, int own_rooks) {
 
 namespace {
 
-// The float pass part-way through a board.
-struct PassState {
-    float        score;
-    int          own_bishops;
-    int          own_rooks;
-    std::uint8_t pawn_rows[3][8];  // per side index and file, bit y for a pawn seen on row y
-};
-
-// Adds the terms of the piece on square i, in board order after those of the squares before.
-// Multiplying by the sign is exact, so each addition is that of the term or its negation.
-inline void pass_square(PassState* state, const Square& square, int i, int side,
-                        const PieceTerms (&terms)[3][KIND_PAWN][64]) {
-    const int kind = square.kind;
-    if (kind == KIND_EMPTY || kind > KIND_PAWN)
-        return;  // adds nothing
-    const bool  own  = square.side == side;
-    const float sign = own ? 1.0f : -1.0f;
-    if (kind == KIND_PAWN) {
-        std::uint8_t& rows = state->pawn_rows[pawn_side_index(square.side)][i >> 3];
-        state->score += sign * term(PAWN_TW);
-        if (rows != 0)
-            state->score += sign * term(DOUBLED_PAWN_TW);
-        rows |= static_cast<std::uint8_t>(1u << (i & 7));
-        return;
-    }
-    const PieceTerms& t = terms[pawn_side_index(square.side)][kind][i];
-    state->score += sign * t.placement;
-    state->score += sign * t.material;
-    state->own_bishops += own && kind == KIND_BISHOP ? 1 : 0;
-    state->own_rooks += own && kind == KIND_ROOK ? 1 : 0;
+// The squares of file x, and those before square i in board order.
+constexpr std::uint64_t file_squares(int x) {
+    return std::uint64_t{0xff} << (x * 8);
 }
 
-// The pass over the squares of occupied, then the pawn neighbour and pair terms.
-float finish_pass(PassState* state, const Board* board, int side, std::uint64_t occupied) {
-    const auto&   terms   = TERM_TABLE.terms[variant_index()];
-    const Square* squares = &board->squares[0][0];
-    for (; occupied != 0; occupied &= occupied - 1) {
-        const int i = std::countr_zero(occupied);
-        pass_square(state, squares[i], i, side, terms);
-    }
-    float score = state->score;
-    // Pawns on neighbouring files support each other: White then Black for each file pair,
-    // by the rows of the pawns with the greatest y. Where no term applies a zero is added.
+constexpr std::uint64_t squares_before(int i) {
+    return (std::uint64_t{1} << i) - 1;
+}
+
+// The two float additions the pass makes for the piece on square i, given whether a pawn of
+// its side stands before it on its file: placement then material, or a pawn's value then its
+// doubled-pawn term. Multiplying by the sign is exact, so each is the term or its negation. A
+// term that does not apply is a zero, and so are both of an empty square: adding a zero
+// leaves the score's bits as they are (see evaluate_position_among).
+struct SquareTerms {
+    float first;
+    float second;
+};
+
+inline SquareTerms square_terms(const Square& square, int i, int side, bool pawn_before,
+                                const PieceTerms (&terms)[3][KIND_PAWN][64]) {
+    const int kind = square.kind;
+    if (kind == KIND_EMPTY || kind > KIND_PAWN)
+        return {0.0f, 0.0f};
+    const float sign = square.side == side ? 1.0f : -1.0f;
+    if (kind == KIND_PAWN)
+        return {sign * term(PAWN_TW), pawn_before ? sign * term(DOUBLED_PAWN_TW) : 0.0f};
+    const PieceTerms& t = terms[pawn_side_index(square.side)][kind][i];
+    return {sign * t.placement, sign * t.material};
+}
+
+// The float pass part-way through a board.
+struct PassState {
+    float         score;
+    int           own_bishops;
+    int           own_rooks;
+    std::uint64_t pawns[3];  // per side index, the pawns seen (board_square_bit)
+};
+
+// Adds the terms of the piece on square i, in board order after those of the squares before,
+// and gives them.
+inline SquareTerms pass_square(PassState* state, const Square& square, int i, int side,
+                               const PieceTerms (&terms)[3][KIND_PAWN][64]) {
+    std::uint64_t&    pawns = state->pawns[pawn_side_index(square.side)];
+    const SquareTerms t = square_terms(square, i, side, (pawns & file_squares(i >> 3)) != 0, terms);
+    state->score += t.first;
+    state->score += t.second;
+    state->own_bishops += own_kind(square, side, KIND_BISHOP);
+    state->own_rooks += own_kind(square, side, KIND_ROOK);
+    if (square.kind == KIND_PAWN)
+        pawns |= std::uint64_t{1} << i;
+    return t;
+}
+
+// The pawn neighbour terms that are not zeros, in the order the pass adds them: White then
+// Black for each pair of neighbouring files, by the rows of the pawns with the greatest y.
+// Gives how many were written (at most 14).
+int neighbour_terms(const std::uint64_t (&pawns)[3], int side, float* out) {
+    int count = 0;
     for (int x = 0; x < 7; ++x) {
         for (int s = SIDE_WHITE; s <= SIDE_BLACK; ++s) {
-            const int   a    = PAWN_FILE_TABLE.highest[state->pawn_rows[s][x]];
-            const int   b    = PAWN_FILE_TABLE.highest[state->pawn_rows[s][x + 1]];
-            const float sign = s == side ? 1.0f : -1.0f;
-            score += sign * NEIGHBOUR_TERMS.terms[a][b];
+            const int   a = PAWN_FILE_TABLE.highest[(pawns[s] >> (8 * x)) & 0xff];
+            const int   b = PAWN_FILE_TABLE.highest[(pawns[s] >> (8 * (x + 1))) & 0xff];
+            const float t = NEIGHBOUR_TERMS.terms[a][b];
+            if (t != 0.0f)
+                out[count++] = s == side ? t : -t;
         }
     }
-    if (state->own_bishops == 2)
+    return count;
+}
+
+// The pawn neighbour and pair terms after the squares' score.
+float finish_terms(float score, const float* neighbours, int count, int own_bishops,
+                   int own_rooks) {
+    for (int k = 0; k < count; ++k)
+        score += neighbours[k];
+    if (own_bishops == 2)
         score += term(BISHOP_PAIR_TW);
-    if (state->own_rooks == 2)
+    if (own_rooks == 2)
         score += term(ROOK_PAIR_TW);
     return score;
 }
@@ -298,11 +323,20 @@ float finish_pass(PassState* state, const Board* board, int side, std::uint64_t 
 // One pass over the squares adds placement and material in board order (the order of the
 // float additions is part of the result) and counts the evaluated side's bishops and rooks.
 // A term that does not apply is added as a zero: the score starts at +0 and a sum of floats
-// becomes -0 only from two -0 terms, so adding a zero never changes its bits.
+// becomes -0 only from two -0 terms, so adding a zero never changes its bits; for the same
+// reason the neighbour terms that are zeros need not be added at all.
 // Squares outside the set are empty and add nothing; the set's bits rise in board order.
 float evaluate_position_among(const Board* board, int side, std::uint64_t occupied) {
-    PassState state{};
-    return finish_pass(&state, board, side, occupied);
+    const auto&   terms   = TERM_TABLE.terms[variant_index()];
+    const Square* squares = &board->squares[0][0];
+    PassState     state{};
+    for (; occupied != 0; occupied &= occupied - 1) {
+        const int i = std::countr_zero(occupied);
+        pass_square(&state, squares[i], i, side, terms);
+    }
+    float     neighbours[14];
+    const int count = neighbour_terms(state.pawns, side, neighbours);
+    return finish_terms(state.score, neighbours, count, state.own_bishops, state.own_rooks);
 }
 
 void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalPrefix* prefix) {
@@ -313,34 +347,101 @@ void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalP
         prefix->score[i]       = state.score;
         prefix->own_bishops[i] = static_cast<std::int8_t>(state.own_bishops);
         prefix->own_rooks[i]   = static_cast<std::int8_t>(state.own_rooks);
-        if ((occupied >> i & 1) != 0)
-            pass_square(&state, squares[i], i, side, terms);
+        const SquareTerms t    = (occupied >> i & 1) != 0
+                                     ? pass_square(&state, squares[i], i, side, terms)
+                                     : SquareTerms{0.0f, 0.0f};
+        prefix->terms[i][0]    = t.first;
+        prefix->terms[i][1]    = t.second;
     }
-    std::memcpy(prefix->pawn_rows, state.pawn_rows, sizeof prefix->pawn_rows);
+    prefix->score[64]       = state.score;
+    prefix->own_bishops[64] = static_cast<std::int8_t>(state.own_bishops);
+    prefix->own_rooks[64]   = static_cast<std::int8_t>(state.own_rooks);
+    std::memcpy(prefix->pawns, state.pawns, sizeof prefix->pawns);
+    prefix->neighbour_count = neighbour_terms(state.pawns, side, prefix->neighbours);
 }
 
-float evaluate_position_resumed(const Board* board, int side, std::uint64_t occupied,
-                                const EvalPrefix& prefix, int start) {
-    PassState state;
-    state.score       = prefix.score[start];
-    state.own_bishops = prefix.own_bishops[start];
-    state.own_rooks   = prefix.own_rooks[start];
-    // The pawns seen before the square: whole files before its file, the rows before it on it.
-    const int      file   = start >> 3;
-    const unsigned before = (1u << (start & 7)) - 1;
-    for (int x = 0; x < 8; ++x) {
-        const unsigned seen = x < file ? 0xffu : x == file ? before : 0u;
-        for (int s = 0; s < 3; ++s)
-            state.pawn_rows[s][x] = static_cast<std::uint8_t>(prefix.pawn_rows[s][x] & seen);
+namespace {
+
+// The pawns and the evaluated side's bishops and rooks of a board that differs from the
+// prefix's only on the squares of changed: the prefix's, with those squares read again.
+struct ChangedCounts {
+    std::uint64_t pawns[3];
+    int           own_bishops;
+    int           own_rooks;
+};
+
+ChangedCounts changed_counts(const Square* squares, int side, const EvalPrefix& prefix,
+                             std::uint64_t changed) {
+    ChangedCounts counts;
+    counts.own_bishops = prefix.own_bishops[64];
+    counts.own_rooks   = prefix.own_rooks[64];
+    for (int s = 0; s < 3; ++s)
+        counts.pawns[s] = prefix.pawns[s] & ~changed;
+    for (; changed != 0; changed &= changed - 1) {
+        const int     i      = std::countr_zero(changed);
+        const Square& square = squares[i];
+        // The prefix's counts step up past square i by what its board held there.
+        counts.own_bishops += own_kind(square, side, KIND_BISHOP) -
+                              (prefix.own_bishops[i + 1] - prefix.own_bishops[i]);
+        counts.own_rooks +=
+            own_kind(square, side, KIND_ROOK) - (prefix.own_rooks[i + 1] - prefix.own_rooks[i]);
+        if (square.kind == KIND_PAWN)
+            counts.pawns[pawn_side_index(square.side)] |= std::uint64_t{1} << i;
     }
-    return finish_pass(&state, board, side, occupied & (~std::uint64_t{0} << start));
+    return counts;
+}
+
+// The files that hold a square of a set: each file's byte is folded onto its lowest bit,
+// which then fills the byte again.
+std::uint64_t files_of(std::uint64_t squares) {
+    squares |= squares >> 1;
+    squares |= squares >> 2;
+    squares |= squares >> 4;
+    return (squares & 0x0101010101010101u) * 0xff;
+}
+
+}  // namespace
+
+float evaluate_position_changed(const Board* board, int side, std::uint64_t occupied,
+                                const EvalPrefix& prefix, std::uint64_t changed) {
+    const auto&         terms   = TERM_TABLE.terms[variant_index()];
+    const Square*       squares = &board->squares[0][0];
+    const ChangedCounts counts  = changed_counts(squares, side, prefix, changed);
+    const std::uint64_t pawns   = counts.pawns[0] | counts.pawns[1] | counts.pawns[2];
+    // A pawn's doubled term depends on the pawns before it on its file: on the files of the
+    // changed squares, the pawns are read again too. Every other square adds what it added
+    // in the prefix's pass.
+    const std::uint64_t reread = changed | (files_of(changed) & pawns);
+    const int           start  = std::countr_zero(changed);
+    float               score  = prefix.score[start];
+    for (std::uint64_t rest = occupied & ~squares_before(start); rest != 0; rest &= rest - 1) {
+        const int i = std::countr_zero(rest);
+        if ((reread >> i & 1) != 0) {
+            const Square&       square = squares[i];
+            const std::uint64_t before = counts.pawns[pawn_side_index(square.side)] &
+                                         file_squares(i >> 3) & squares_before(i);
+            const SquareTerms t = square_terms(square, i, side, before != 0, terms);
+            score += t.first;
+            score += t.second;
+        } else {
+            score += prefix.terms[i][0];
+            score += prefix.terms[i][1];
+        }
+    }
+    // The neighbour terms are the prefix's while the pawns are.
+    if (counts.pawns[SIDE_WHITE] == prefix.pawns[SIDE_WHITE] &&
+        counts.pawns[SIDE_BLACK] == prefix.pawns[SIDE_BLACK])
+        return finish_terms(score, prefix.neighbours, prefix.neighbour_count, counts.own_bishops,
+                            counts.own_rooks);
+    float     neighbours[14];
+    const int count = neighbour_terms(counts.pawns, side, neighbours);
+    return finish_terms(score, neighbours, count, counts.own_bishops, counts.own_rooks);
 }
 
 float evaluate_grandchild(const Board* board, int side, std::uint64_t occupied,
                           const EvalPrefix& grandparent, std::uint64_t parent_changed,
                           std::uint64_t changed) {
-    const int start = std::countr_zero(parent_changed | changed);
-    return evaluate_position_resumed(board, side, occupied, grandparent, start);
+    return evaluate_position_changed(board, side, occupied, grandparent, parent_changed | changed);
 }
 
 float evaluate_position(const Board* board, int side) {
@@ -503,6 +604,13 @@ bool evaluate_tally_plain_move(const EvalTally& tally, const Board* before, cons
     const Square&          taken = before->squares[move.to_x][move.to_y];
     const int              from  = board_square_index(move.from_x, move.from_y);
     const int              to    = board_square_index(move.to_x, move.to_y);
+    if (taken.kind == KIND_EMPTY && moving.kind != KIND_PAWN) {
+        // The commonest move: only the moving piece's placement changes.
+        const auto& placed = table[pawn_side_index(moving.side)][moving.kind];
+        const int   moved  = placed[to] - placed[from];
+        *total             = evaluate_tally_total(tally) + (moving.side == side ? moved : -moved);
+        return true;
+    }
     if (moving.kind == KIND_PAWN && taken.kind == KIND_EMPTY && move.from_x == move.to_x &&
         pawn_side_index(moving.side) != 0) {
         *total = tally.pieces +

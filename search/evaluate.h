@@ -26,24 +26,27 @@ struct EvalTally {
 // The same, for a board whose pieces all stand on squares of occupied (a set of board_square_bit):
 // only those squares are read.
 [[nodiscard]] float evaluate_position_among(const Board* board, int side, std::uint64_t occupied);
-// The float score's pass over a board for side, stopped before each square. Resumed there on
-// a board that differs from this one only on that square and later ones, it gives that
-// board's score.
+// The float score's pass over a board for side: its score before each square, what it adds
+// at each, its counts and the board's pawns. A board that differs from this one only on a few
+// squares takes the additions of the others from it.
 struct EvalPrefix {
-    float        score[64];
-    std::int8_t  own_bishops[64];
-    std::int8_t  own_rooks[64];
-    std::uint8_t pawn_rows[3][8];  // the board's pawns, as in EvalTally
+    float         score[65];        // before each square; [64] after the last
+    float         terms[64][2];     // what it adds at each square (zeros where nothing)
+    std::int8_t   own_bishops[65];  // the evaluated side's seen before each square
+    std::int8_t   own_rooks[65];
+    std::uint64_t pawns[3];  // by side index (see EvalTally), as sets of board_square_bit
+    int           neighbour_count;
+    float         neighbours[14];  // the pawn neighbour terms that are not zeros, in order
 };
 // The prefix of a board whose pieces all stand on squares of occupied.
 void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalPrefix* prefix);
-// evaluate_position_among(board, side, occupied), for a board equal to the prefix's before the
-// square start (board_square_index).
-[[nodiscard]] float evaluate_position_resumed(const Board* board, int side, std::uint64_t occupied,
-                                              const EvalPrefix& prefix, int start);
+// evaluate_position_among(board, side, occupied), for a board that differs from the prefix's
+// only on the squares of changed (a set of board_square_bit).
+[[nodiscard]] float evaluate_position_changed(const Board* board, int side, std::uint64_t occupied,
+                                              const EvalPrefix& prefix, std::uint64_t changed);
 // evaluate_position_among(board, side, occupied) for a board two moves below the prefix's: the
 // first move changed the squares of parent_changed, the second those of changed (sets of
-// board_square_bit). The pass resumes at the first square either move changed.
+// board_square_bit).
 [[nodiscard]] float evaluate_grandchild(const Board* board, int side, std::uint64_t occupied,
                                         const EvalPrefix& grandparent, std::uint64_t parent_changed,
                                         std::uint64_t changed);

@@ -88,6 +88,11 @@ void movepool_list_commit(const MoveList& list) {
         movepool_peak_mark = movepool_used + 1;
 }
 
+void movepool_count_unlisted(int count) {
+    if (count > 0 && movepool_used + count >= movepool_peak_mark)
+        movepool_peak_mark = movepool_used + count + 1;
+}
+
 void movepool_list_end(const MoveList& list) {
     assert(list.moves + list.count == &list_stack[list_stack_top]);
     list_stack_top -= list.count;

@@ -45,5 +45,8 @@ void movepool_reset_peak();
 [[nodiscard]] MoveList movepool_list_begin();
 // Counts the list's moves as taken: the use and the peak change as count allocations would.
 void movepool_list_commit(const MoveList& list);
+// Counts count moves more as taken for the peak alone, as if the newest list held them too:
+// the search's replies that a cut-off left ungenerated. The use does not change.
+void movepool_count_unlisted(int count);
 // Gives the list back; it must be the newest list still taken.
 void movepool_list_end(const MoveList& list);

@@ -41,6 +41,9 @@ constexpr int   ALWAYS_DEPTH        = 5;   // every search goes this deep
 constexpr int   SECOND_SEARCH_DEPTH = 6;   // the second search of a game without a clock
 constexpr int   MAX_DEPTH           = 12;  // from the third search of a game
 constexpr float ITERATION_NO_BEST   = -1000.0f;
+// No piece has more moves than a queen in the middle of an empty board, and no side more
+// pieces than there are squares.
+constexpr int MOVES_PER_SIDE_MAX = 27 * 64;
 
 // One move of a principal variation. The text is written only when a root move hands out its
 // line: cutting the whole line at 49 characters gives the same text as cutting it at every
@@ -254,9 +257,13 @@ PvMove pv_move(const Board* board, const Move& move) {
 // recursive search would; its exact tally then decides every comparison with a bound whose
 // tally differs, so the float evaluation is made only for a tie of tallies and for the leaf
 // whose score the node returns. Gives the node's score.
-float leaves_search(PvLine* line, const LeafContext& context, const MoveList& replies,
-                    const RoyalSafety& safety, Side mover, int minimizing, float alpha,
-                    float beta) {
+//
+// The replies are met newest first, as in the pool's list: those listed already, then, while
+// *pieces holds any of the mover's pieces, those of its last piece in board order, listed
+// when they are needed. A cut-off leaves the rest of *pieces ungenerated.
+float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
+                    std::uint64_t* pieces, const RoyalSafety& safety, Side mover, int minimizing,
+                    float alpha, float beta) {
     const Board* position    = context.position;
     const float  orientation = context.orientation;
     const int    sign        = minimizing == 1 ? -1 : 1;
@@ -271,9 +278,19 @@ float leaves_search(PvLine* line, const LeafContext& context, const MoveList& re
     best->known      = true;
     best->twentieths = score_twentieths(best->value);
     bool recorded    = false;
-    // The replies are met newest first, as in the pool's list.
-    for (int r = replies.count - 1; r >= 0; --r) {
-        const Move& q = replies.moves[r];
+    int  first       = 0;  // the oldest reply not met yet
+    for (int r = replies->count - 1;; --r) {
+        if (r < first) {
+            if (*pieces == 0)
+                break;
+            const int i = 63 - std::countl_zero(*pieces);
+            *pieces &= ~(std::uint64_t{1} << i);
+            first = replies->count;
+            movegen_piece_list(replies, position, safety, i >> 3, i & 7);
+            r = replies->count;  // the piece's newest move is met next
+            continue;
+        }
+        const Move& q = replies->moves[r];
         leaf->move    = &q;
         leaf->played  = false;
         if (!board_move_surely_safe(safety, position, q.from_x, q.from_y, q.to_x) &&
@@ -299,6 +316,28 @@ float leaves_search(PvLine* line, const LeafContext& context, const MoveList& re
     if (!recorded)  // the first legal reply is always recorded: there is none
         return no_reply_score(line, safety, minimizing);
     return orientation * leaf_value(best, context);
+}
+
+// The replies of a depth-2 node into replies (the pool's newest list, committed here). Its
+// leaves take nothing from the pool, so they are generated as they are met; those a cut-off
+// left ungenerated still count for the pool's peak. With too little room left the list would
+// drop the last moves generated, and those are met first: then they are all generated first.
+float leaves_node_search(PvLine* line, const LeafContext& context, MoveList* replies,
+                         const Carried& next, Side next_side, int minimizing, float alpha,
+                         float beta) {
+    const std::uint64_t pieces      = next.occupancy.of_side[next_side];
+    std::uint64_t       ungenerated = pieces;
+    if (replies->capacity < MOVES_PER_SIDE_MAX) {
+        movegen_all_list(replies, context.position, next.safety, pieces);
+        ungenerated = 0;
+    }
+    const float score = leaves_search(line, context, replies, &ungenerated, next.safety, next_side,
+                                      minimizing, alpha, beta);
+    movepool_list_commit(*replies);
+    if (ungenerated != 0)
+        movepool_count_unlisted(movegen_all_count(context.position, next.safety, next.occupancy,
+                                                  next_side, ungenerated));
+    return score;
 }
 
 // Leaves are scored for the engine's side, the mover of a minimising node's move; the same
@@ -389,17 +428,17 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
         next.grandparent_pass = &pass;
     const Side next_side = board_other_side(mover);
     MoveList   replies   = movepool_list_begin();
-    movegen_all_list(&replies, &position, next.safety, next.occupancy.of_side[next_side]);
-    movepool_list_commit(replies);
-    float score = 0.0f;
+    float      score     = 0.0f;
     if (depth - 1 == 1) {
         const LeafContext leaves{&position, &next.tally,
                                  eval_side, minimizing == 1 ? -1.0f : 1.0f,
                                  occupied,  carried.grandparent_pass,
                                  changed};
         score =
-            leaves_search(line, leaves, replies, next.safety, next_side, minimizing, alpha, beta);
+            leaves_node_search(line, leaves, &replies, next, next_side, minimizing, alpha, beta);
     } else {
+        movegen_all_list(&replies, &position, next.safety, next.occupancy.of_side[next_side]);
+        movepool_list_commit(replies);
         score = replies_search(line, &position, next, replies, depth - 1, minimizing, alpha, beta);
     }
     movepool_list_end(replies);

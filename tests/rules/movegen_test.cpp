@@ -225,6 +225,45 @@ TEST(MoveGeneration, LegalCountEqualsTheLegalListsLength) {
     }
 }
 
+// The search lists a depth-2 node's replies a piece at a time, from the last piece in board
+// order back, meeting each piece's newest first, and counts those a cut-off left ungenerated
+// (the pieces before some square) without listing them. At every node of the trees, the
+// pieces' lists met that way are the whole list, and the count of the pieces before each
+// square is the length of their list.
+bool piece_lists_agree(const Board* node, int side, const Board& work) {
+    const RoyalSafety    safety    = board_royal_safety(node, side);
+    const BoardOccupancy occupancy = board_occupancy(node);
+    const std::uint64_t  pieces    = occupancy.of_side[side];
+    Texts                met;
+    for (int i = 63; i >= 0; --i) {
+        if ((pieces >> i & 1) == 0)
+            continue;
+        Move     moves[64];
+        MoveList list{moves, 0, 64};
+        movegen_piece_list(&list, node, safety, i >> 3, i & 7);
+        for (int r = list.count - 1; r >= 0; --r)
+            met.push_back(test_move_text(moves[r]));
+    }
+    bool agrees = met == test_move_texts(work);
+    for (int k = 0; k <= 64; ++k) {
+        const std::uint64_t before = k == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
+        Move                moves[512];
+        MoveList            whole{moves, 0, 512};
+        movegen_all_list(&whole, node, safety, pieces & before);
+        agrees = agrees && movegen_all_count(node, safety, occupancy, static_cast<Side>(side),
+                                             pieces & before) == whole.count;
+    }
+    return agrees;
+}
+
+TEST(MoveGeneration, PieceListsAndCountsEqualTheWholeList) {
+    for (const Tree& t : LEGALITY_TREES) {
+        SCOPED_TRACE(t.fen);
+        const Board board = test_board(t.fen, t.variant);
+        EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, piece_lists_agree), 0);
+    }
+}
+
 // The search carries the royal pieces' squares and the occupied squares from node to node
 // instead of looking for them on every board. Along every line of the trees, the carried
 // facts and check answers equal those worked out afresh.

@@ -300,15 +300,20 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                         EXPECT_EQ(total, tally_of(after, side));
                     }
                     // The float score read only from the board's pieces and the move's squares,
-                    // and resumed from the board's pass at the move's first square or before.
+                    // and taken from the board's pass but for the move's squares, or but for
+                    // every square from the move's first one or an earlier one on.
                     const std::uint32_t score = float_bits(evaluate_position(&after, side));
                     EXPECT_EQ(float_bits(evaluate_position_among(&after, side, occupied | changed)),
                               score);
                     const int first = std::countr_zero(changed);
-                    for (const int start : {first, first / 2, 0})
-                        EXPECT_EQ(float_bits(evaluate_position_resumed(
-                                      &after, side, occupied | changed, prefix, start)),
-                                  score);
+                    for (const int start : {64, first, first / 2, 0}) {
+                        const std::uint64_t from_start =
+                            start == 64 ? 0 : ~std::uint64_t{0} << start;
+                        EXPECT_EQ(
+                            float_bits(evaluate_position_changed(&after, side, occupied | changed,
+                                                                 prefix, changed | from_start)),
+                            score);
+                    }
                 }
             }
             movepool_free_list(&work);

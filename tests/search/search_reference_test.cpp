@@ -1,5 +1,6 @@
 // The engine's recursive search against its plain form (support/reference_search): the same
-// score to the bit, the same line and the same node count for the root moves of positions of
+// score to the bit, the same line, the same node count and the same move pool peak (the
+// engine lists a node's leaves only as far as it meets them) for the root moves of positions of
 // both variants (every root move at depths 1 and 2, the first few also at 3 and 4), maximising
 // and minimising, at the windows where a cut-off changes its mind (+-999, the node's own score
 // and its float neighbours) and at windows drawn from a fixed seed. The engine's shortcuts as a
@@ -75,13 +76,14 @@ struct NodeResult {
     std::uint32_t score_bits;
     std::string   line;
     int           nodes;
+    int           pool_peak;  // the move pool's, counted from 0 at the node
     bool          operator==(const NodeResult&) const = default;
 };
 
 std::string describe(const NodeResult& r) {
     std::ostringstream out;
     out << std::bit_cast<float>(r.score_bits) << " (bits " << std::hex << r.score_bits << std::dec
-        << ") \"" << r.line << "\" nodes " << r.nodes;
+        << ") \"" << r.line << "\" nodes " << r.nodes << " pool peak " << r.pool_peak;
     return out.str();
 }
 
@@ -124,12 +126,13 @@ class SearchReference : public ::testing::Test {
                    Window w) {
         char pv[PV_MAX + 1] = "";
         clock_clear();
-        root_depth    = depth;
-        node_count    = 0;
+        root_depth = depth;
+        node_count = 0;
+        movepool_reset_peak();
         const float s = search(pv, &board, move, depth, minimizing, w.alpha, w.beta);
         EXPECT_EQ(stop_requested, 0);
         EXPECT_EQ(abort_requested, 0);
-        return {std::bit_cast<std::uint32_t>(s), pv, node_count};
+        return {std::bit_cast<std::uint32_t>(s), pv, node_count, movepool_peak()};
     }
 
     // Compares the engine with the reference on one node; reports the first few differences.
@@ -225,6 +228,28 @@ TEST_F(SearchReference, KnightmateNodesEqualThePlainSearch) {
     for (const ReferencePosition& p : POSITIONS)
         if (p.variant == VARIANT_KNIGHTMATE)
             compare_position(p);
+    EXPECT_EQ(differences_, 0) << "of " << compared_ << " nodes compared";
+}
+
+// With most of the pool taken a list of replies may run out of room and drop the moves
+// generated last, which a node meets first: the engine then lists a node's leaves in full
+// before it meets them. Its nodes still equal the plain search's, which takes a slot per move,
+// with room for every list and with too little room for some.
+TEST_F(SearchReference, NodesEqualThePlainSearchWithLittleRoomInThePool) {
+    for (const int room : {1700, 100}) {
+        SCOPED_TRACE(room);
+        Board hog{};
+        while (movepool_used < MOVEPOOL_SIZE - room) {
+            MoveSlot* const slot = movepool_alloc();
+            ASSERT_NE(slot, nullptr);
+            slot->next = hog.link;
+            hog.link   = slot;
+        }
+        for (const ReferencePosition& p : POSITIONS)
+            if (p.depth4_moves == 0)  // kiwipete, and Knightmate's centre
+                compare_position(p);
+        movepool_free_list(&hog);
+    }
     EXPECT_EQ(differences_, 0) << "of " << compared_ << " nodes compared";
 }
 
