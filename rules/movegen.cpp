@@ -343,8 +343,9 @@ bool piece_surely_safe(const RoyalSafety& safety, const Board* board, int x, int
     return !beside_ep_pawn && board_move_surely_safe(safety, board, x, y, x);
 }
 
-// The squares of a small set. std::popcount is a library call where the processor has no
-// instruction for it.
+// The squares of a set of a few squares (the pawns' targets). std::popcount is a library
+// call where the processor has no instruction for it: dearer than this loop for such sets,
+// cheaper for a piece's reach.
 int count_squares(std::uint64_t squares) {
     int count = 0;
     for (; squares != 0; squares &= squares - 1)
@@ -388,7 +389,7 @@ int piece_moves_counted(const Board* board, int i, std::uint64_t occupied, std::
     const PieceKind kind = board->squares[i >> 3][i & 7].kind;
     if (kind == KIND_PAWN)
         return -1;
-    return count_squares(piece_reach(kind, i, occupied) & ~own);
+    return std::popcount(piece_reach(kind, i, occupied) & ~own);
 }
 
 }  // namespace
