@@ -31,12 +31,17 @@ enum class Filter {
 inline constexpr int CHECK_UNKNOWN = 1;  // board_in_check not asked yet
 
 // Where generated moves go: pushed at the front of a work record's pool list, or appended to
-// a move list.
+// a move list through a write cursor the generator holds. A move's fields are bytes, and a
+// byte store may alias any memory: through the list's own fields, every move written would
+// read its pointer, count and capacity again. The count is stored back once, by
+// output_close.
 struct PoolOutput {
     Board* work;
 };
 struct ListOutput {
     MoveList* list;
+    Move*     next;  // where the next move goes
+    Move*     end;   // the list's capacity: moves from here on are dropped
 };
 // Or only counted: perft needs no more of its last ply's moves.
 struct CountOutput {
@@ -59,12 +64,6 @@ template <class Output, bool Filtering> struct Gen {
 
 Filter filter_from_flag() {
     return king_safety_filter == 1 ? Filter::full : Filter::none;
-}
-
-template <class G> int side_in_check(G& g, Side side) {
-    if (g.check_state == CHECK_UNKNOWN)
-        g.check_state = board_in_check(g.board, side);
-    return g.check_state;
 }
 
 // Plays the move on a copy: does it leave the mover's royal piece attacked?
@@ -91,18 +90,24 @@ void push_move(PoolOutput out, const Move& move) {
     out.work->link = slot;
 }
 
-void push_move(ListOutput out, const Move& move) {
-    MoveList* const list  = out.list;
-    const int       count = list->count;
-    if (count < list->capacity) {
-        list->moves[count] = move;
-        list->count        = count + 1;
-    }
+ListOutput list_output_open(MoveList* list) {
+    return {list, list->moves + list->count, list->moves + list->capacity};
+}
+
+void push_move(ListOutput& out, const Move& move) {
+    if (out.next < out.end)
+        *out.next++ = move;
 }
 
 void push_move(CountOutput out, const Move&) {
     ++*out.count;
 }
+
+// Ends a generation: a move list takes its new count; the others are up to date.
+void output_close(const ListOutput& out) {
+    out.list->count = static_cast<int>(out.next - out.list->moves);
+}
+void output_close(PoolOutput) {}
 
 // Whether the move is one of the first royal piece's own (not castling, which shifts a rook
 // too) that leaves it its side's first royal piece in board order, the one the filter asks
@@ -153,7 +158,7 @@ bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int
 // Small enough to be inlined into every generator: the search generates without the filter.
 // Every generator passes squares on the board.
 template <class G>
-void gate(const G& g, int fx, int fy, int tx, int ty, int promotion = 0, int double_step = 0) {
+void gate(G& g, int fx, int fy, int tx, int ty, int promotion = 0, int double_step = 0) {
     if constexpr (G::filtering) {
         if (g.filter != Filter::none && filter_drops(g, fx, fy, tx, ty, promotion, double_step))
             return;
@@ -161,12 +166,16 @@ void gate(const G& g, int fx, int fy, int tx, int ty, int promotion = 0, int dou
     push_move(g.out, make_move_fields(fx, fy, tx, ty, promotion, double_step));
 }
 
-// The four diagonal or orthogonal directions from (x, y), sliding to the edge or a piece.
-template <class G> void gen_rays(const G& g, int x, int y, int first_direction) {
+// The moves of a slider along its ray directions from (x, y), each to the edge or a piece: a
+// bishop's four diagonal ones, a rook's four orthogonal ones, a queen's diagonal ones, then
+// its orthogonal ones.
+template <class G> void gen_rays(G& g, int x, int y, PieceKind kind) {
     const Square* squares = &g.board->squares[0][0];
     const Side    mover   = g.board->squares[x][y].side;
     const int     from    = board_square_index(x, y);
-    for (int d = first_direction; d < first_direction + 4; ++d) {
+    const int     first   = kind == KIND_ROOK ? BOARD_FIRST_ORTHOGONAL : BOARD_FIRST_DIAGONAL;
+    const int     end = kind == KIND_BISHOP ? BOARD_FIRST_ORTHOGONAL : BOARD_FIRST_ORTHOGONAL + 4;
+    for (int d = first; d < end; ++d) {
         const int t = board_ray_first_piece(
             squares, from, d, [&g, x, y](int empty) { gate(g, x, y, empty >> 3, empty & 7); });
         if (t >= 0 && squares[t].side != mover)
@@ -175,7 +184,7 @@ template <class G> void gen_rays(const G& g, int x, int y, int first_direction) 
 }
 
 // One move to each target that is empty or holds a piece of another side, in target order.
-template <class G> void gen_targets(const G& g, int x, int y, const BoardTargets& targets) {
+template <class G> void gen_targets(G& g, int x, int y, const BoardTargets& targets) {
     const Square* squares = &g.board->squares[0][0];
     const Side    mover   = g.board->squares[x][y].side;
     for (int k = 0; k < targets.count; ++k) {
@@ -186,16 +195,16 @@ template <class G> void gen_targets(const G& g, int x, int y, const BoardTargets
     }
 }
 
-template <class G> void gen_jumps(const G& g, int x, int y) {
+template <class G> void gen_jumps(G& g, int x, int y) {
     gen_targets(g, x, y, board_knight_targets[board_square_index(x, y)]);
 }
 
 // One step in each of the eight directions, diagonal ones first.
-template <class G> void gen_steps(const G& g, int x, int y) {
+template <class G> void gen_steps(G& g, int x, int y) {
     gen_targets(g, x, y, board_step_targets[board_square_index(x, y)]);
 }
 
-template <class G> void gen_pawn(const G& g, int x, int y) {
+template <class G> void gen_pawn(G& g, int x, int y) {
     const Board* b            = g.board;
     const Side   side         = b->squares[x][y].side;
     const int    d            = side == SIDE_WHITE ? -1 : +1;
@@ -237,14 +246,16 @@ template <class G> void gen_pawn(const G& g, int x, int y) {
     }
 }
 
-// Castling: king side first, then queen side, each decided by itself. The attack tests come
-// last, for a side whose rook and empty squares allow it.
-template <class G> void gen_castling(G& g, int x, int y) {
-    if (king_safety_filter != 1 || x != 4)
-        return;
-    const Board* b     = g.board;
-    const Side   side  = b->squares[x][y].side;
-    const bool   white = side == SIDE_WHITE;
+// The castlings open to the royal piece on (x, y), king side and queen side each decided by
+// itself. The attack tests come last, for a side whose rook and empty squares allow it.
+struct CastlingsOpen {
+    bool kingside;
+    bool queenside;
+    int  check_state;  // the generator's cached board_in_check, asked here when needed
+};
+CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state) {
+    const Side side  = b->squares[x][y].side;
+    const bool white = side == SIDE_WHITE;
 
     auto own_rook = [&](int rx) {
         return b->squares[rx][y].kind == KIND_ROOK && b->squares[rx][y].side == side;
@@ -254,8 +265,12 @@ template <class G> void gen_castling(G& g, int x, int y) {
     const std::uint8_t queenside_lost = white ? b->white_queenside_lost : b->black_queenside_lost;
     const bool         kingside       = kingside_lost == 0 && own_rook(7) && empty(5) && empty(6);
     const bool queenside = queenside_lost == 0 && own_rook(0) && empty(1) && empty(2) && empty(3);
-    if ((!kingside && !queenside) || side_in_check(g, side) == 0)
-        return;
+    if (!kingside && !queenside)
+        return {false, false, check_state};
+    if (check_state == CHECK_UNKNOWN)
+        check_state = board_in_check(b, side);
+    if (check_state == 0)
+        return {false, false, check_state};
 
     // The square passed over counts as attacked when the royal piece standing on it would be.
     auto passed_over_attacked = [&](int px) {
@@ -264,27 +279,33 @@ template <class G> void gen_castling(G& g, int x, int y) {
         board_shift_piece(&copy, x, y, px, y);
         return board_square_attacked(&copy, px, y) == 0;
     };
-    if (kingside && !passed_over_attacked(5))
+    return {kingside && !passed_over_attacked(5), queenside && !passed_over_attacked(3),
+            check_state};
+}
+
+// Castling, king side first. The generator is not handed on: see movegen_piece_list.
+template <class G> void gen_castling(G& g, int x, int y) {
+    if (king_safety_filter != 1 || x != 4)
+        return;
+    const CastlingsOpen open = castlings_open(g.board, x, y, g.check_state);
+    g.check_state            = open.check_state;
+    if (open.kingside)
         gate(g, x, y, 6, y);
-    if (queenside && !passed_over_attacked(3))
+    if (open.queenside)
         gate(g, x, y, 2, y);
 }
 
 template <class G> void gen_piece(G& g, int x, int y) {
-    const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
-    switch (g.board->squares[x][y].kind) {
+    const bool      knightmate = game_variant == VARIANT_KNIGHTMATE;
+    const PieceKind kind       = g.board->squares[x][y].kind;
+    switch (kind) {
     case KIND_PAWN:
         gen_pawn(g, x, y);
         break;
     case KIND_BISHOP:
-        gen_rays(g, x, y, BOARD_FIRST_DIAGONAL);
-        break;
     case KIND_ROOK:
-        gen_rays(g, x, y, BOARD_FIRST_ORTHOGONAL);
-        break;
     case KIND_QUEEN:
-        gen_rays(g, x, y, BOARD_FIRST_DIAGONAL);
-        gen_rays(g, x, y, BOARD_FIRST_ORTHOGONAL);
+        gen_rays(g, x, y, kind);
         break;
     case KIND_KING:  // the royal piece jumps like a knight in Knightmate
         if (knightmate) {
@@ -332,6 +353,7 @@ template <class Output> void generate_legal(Output out, const Board* board, int 
         g.check_state = g.safety.attacked ? 0 : -1;
     }
     gen_side(g, side);
+    output_close(g.out);
 }
 
 // True when none of the moves of the piece on (x, y) needs a trial on a copy
@@ -405,7 +427,7 @@ void movegen_legal(Board* work, const Board* board, int side) {
 }
 
 void movegen_legal_list(MoveList* list, const Board* board, int side) {
-    generate_legal(ListOutput{list}, board, side);
+    generate_legal(list_output_open(list), board, side);
 }
 
 int movegen_legal_count(const Board* board, const RoyalSafety& safety,
@@ -441,31 +463,23 @@ void movegen_all(Board* work, const Board* board, int side) {
     gen_side(g, side);
 }
 
-namespace {
-
-// The generator of movegen_all_list into out, with board_in_check's answer known already.
-template <class Output>
-void generate_all(Output out, const Board* board, const RoyalSafety& safety, std::uint64_t pieces) {
-    Gen<Output, false> g{out, board, Filter::none};
-    g.check_state = safety.attacked ? 0 : -1;
-    for (; pieces != 0; pieces &= pieces - 1) {
-        const int i = std::countr_zero(pieces);
-        gen_piece(g, i >> 3, i & 7);
-    }
-}
-
-}  // namespace
-
-void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
-                      std::uint64_t pieces) {
-    generate_all(ListOutput{list}, board, safety, pieces);
-}
-
 void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& safety, int x,
                         int y) {
-    Gen<ListOutput, false> g{{list}, board, Filter::none};
+    // The generator is this function's own and never handed to a function not inlined here,
+    // so a move written cannot alias its cursor, which stays in registers.
+    Gen<ListOutput, false> g{list_output_open(list), board, Filter::none};
     g.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
     gen_piece(g, x, y);
+    output_close(g.out);
+}
+
+// A piece at a time: the one generator of every piece's moves to a list is movegen_piece_list's.
+void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
+                      std::uint64_t pieces) {
+    for (; pieces != 0; pieces &= pieces - 1) {
+        const int i = std::countr_zero(pieces);
+        movegen_piece_list(list, board, safety, i >> 3, i & 7);
+    }
 }
 
 namespace {
