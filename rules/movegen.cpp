@@ -40,8 +40,9 @@ struct PoolOutput {
 };
 struct ListOutput {
     MoveList* list;
-    Move*     next;  // where the next move goes
-    Move*     end;   // the list's capacity: moves from here on are dropped
+    Move*     moves;
+    int       count;
+    int       capacity;  // moves beyond it are dropped
 };
 // Or only counted: perft needs no more of its last ply's moves.
 struct CountOutput {
@@ -91,12 +92,12 @@ void push_move(PoolOutput out, const Move& move) {
 }
 
 ListOutput list_output_open(MoveList* list) {
-    return {list, list->moves + list->count, list->moves + list->capacity};
+    return {list, list->moves, list->count, list->capacity};
 }
 
 void push_move(ListOutput& out, const Move& move) {
-    if (out.next < out.end)
-        *out.next++ = move;
+    if (out.count < out.capacity)
+        out.moves[out.count++] = move;
 }
 
 void push_move(CountOutput out, const Move&) {
@@ -105,7 +106,7 @@ void push_move(CountOutput out, const Move&) {
 
 // Ends a generation: a move list takes its new count; the others are up to date.
 void output_close(const ListOutput& out) {
-    out.list->count = static_cast<int>(out.next - out.list->moves);
+    out.list->count = out.count;
 }
 void output_close(PoolOutput) {}
 
