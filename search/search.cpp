@@ -153,11 +153,11 @@ bool carried_leaves_royal_attacked(const Carried& carried, const Board* board,
 Carried carry_facts(const Carried& carried, const Board* board, const Board* position,
                     const Move& move, std::uint64_t changed, Side mover, Side eval_side) {
     Carried next;
-    next.safety     = carried.has_safety
-                          ? board_royal_safety_after(carried.safety, board, position, move, mover)
-                          : board_royal_safety(position, board_other_side(mover));
-    next.has_safety = true;
     next.occupancy  = board_occupancy_after(carried.occupancy, position, changed);
+    next.safety     = carried.has_safety ? board_royal_safety_after(carried.safety, board, position,
+                                                                    next.occupancy, move, mover)
+                                         : board_royal_safety(position, board_other_side(mover));
+    next.has_safety = true;
     evaluate_tally_update(carried.tally, board, position, changed, eval_side, &next.tally);
     next.grandparent_pass = nullptr;
     return next;

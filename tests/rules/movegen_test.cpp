@@ -300,12 +300,14 @@ int carried_fact_mismatches(const Board* board, int side, const RoyalSafety& car
         if (board_royal_attacked_after(carried, board, &child, move, side) !=
             (board_in_check(&child, side) == 0))
             ++mismatches;
-        if (depth > 0)
+        if (depth > 0) {
+            const BoardOccupancy after =
+                board_occupancy_after(occupancy, &child, board_move_squares(board, move));
             mismatches += carried_fact_mismatches(
                 &child, board_other_side(side),
-                board_royal_safety_after(carried, board, &child, move, side),
-                board_occupancy_after(occupancy, &child, board_move_squares(board, move)),
+                board_royal_safety_after(carried, board, &child, after, move, side), after,
                 depth - 1);
+        }
     }
     movepool_free_list(&work);
     return mismatches;
