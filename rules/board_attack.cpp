@@ -242,10 +242,17 @@ RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety, const Boar
 }
 
 bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
-                                const Board* after, const Move& move, int mover) {
+                                const Board* after, const Move& move, int mover,
+                                const BoardOccupancy* before_occupancy) {
     const int royal = mover_royal_after(mover_safety.royal, before, after, move, mover);
-    return royal >= 0 && board_attacked_by(after, royal >> 3, royal & 7,
-                                           board_other_side(static_cast<Side>(mover))) == 0;
+    if (royal < 0)
+        return false;
+    const int attacker = board_other_side(static_cast<Side>(mover));
+    if (before_occupancy == nullptr)
+        return board_attacked_by(after, royal >> 3, royal & 7, attacker) == 0;
+    const BoardOccupancy occupancy =
+        board_occupancy_after(*before_occupancy, after, board_move_squares(before, move));
+    return board_attacked_by_sets(after, royal >> 3, royal & 7, attacker, occupancy, 0) == 0;
 }
 
 int board_square_attacked(const Board* board, int x, int y) {
