@@ -243,15 +243,18 @@ struct RoyalSafety {
 };
 [[nodiscard]] RoyalSafety board_royal_safety(const Board* board, int side);
 // board_royal_safety(after, the other side of mover), for after reached from before by move of
-// mover, whose safety in before is given: the royal pieces are looked for only where the move
-// may have displaced them.
+// mover, whose safety in before and after's occupancy are given: the royal pieces are looked
+// for only where the move may have displaced them.
 [[nodiscard]] RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety,
                                                    const Board* before, const Board* after,
+                                                   const BoardOccupancy& occupancy,
                                                    const Move& move, int mover);
 // Whether mover's royal piece is attacked in after (board_in_check(after, mover) == 0) for the
-// same boards.
+// same boards; with before's occupancy given, the attack test is answered from after's
+// occupancy worked out from it (board_attacked_by_sets).
 [[nodiscard]] bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
-                                              const Board* after, const Move& move, int mover);
+                                              const Board* after, const Move& move, int mover,
+                                              const BoardOccupancy* before_occupancy = nullptr);
 // True when the move of the piece on (fx, fy) to file tx cannot leave its side's royal piece
 // attacked, so that it needs no trial on a copy.
 [[nodiscard]] inline bool board_move_surely_safe(const RoyalSafety& safety, const Board* board,

@@ -68,25 +68,29 @@ bool jump_attacks(const Square* squares, int i, int attacker) {
 // What one walk along each ray from side's royal piece on square royal finds: whether the
 // first piece met attacks the royal piece (line_attacks), and which of side's pieces are the
 // first met with an enemy slider of that line next behind them (pinned while nothing attacks
-// the royal piece).
+// the royal piece). The pieces along a ray are found from its set of squares in occupied.
 struct RoyalRays {
     bool          line_attacks;
     std::uint64_t pinned;
 };
 
-RoyalRays walk_royal_rays(const Square* squares, int royal, int side) {
+RoyalRays walk_royal_rays(const Square* squares, std::uint64_t occupied, int royal, int side) {
     const int attacker = board_other_side(static_cast<Side>(side));
     RoyalRays rays{false, 0};
     for (int d = 0; d < 8; ++d) {
-        const int first = board_ray_first_piece(squares, royal, d);
-        if (first < 0)
+        std::uint64_t blockers = board_ray_sets[royal][d] & occupied;
+        if (blockers == 0)
             continue;
+        const int first = board_ray_nearest(blockers, d);
         if (squares[first].side != side) {
             rays.line_attacks |= first_on_line_attacks(squares, royal, d, first, attacker);
             continue;
         }
-        const int behind = board_ray_first_piece(squares, first, d);
-        if (behind >= 0 && squares[behind].side != side && slides_along(squares[behind], d))
+        blockers &= board_ray_sets[first][d];
+        if (blockers == 0)
+            continue;
+        const Square& behind = squares[board_ray_nearest(blockers, d)];
+        if (behind.side != side && slides_along(behind, d))
             rays.pinned |= std::uint64_t{1} << first;
     }
     return rays;
@@ -155,15 +159,21 @@ int board_find_royal(const Board* board, int side, int* x, int* y) {
 
 namespace {
 
-RoyalSafety safety_of_royals(const Board* board, int side, int royal, int other_royal) {
+// side's royal safety on board, whose occupancy is given.
+RoyalSafety safety_of_royals(const Board* board, const BoardOccupancy& occupancy, int side,
+                             int royal, int other_royal) {
     RoyalSafety safety{false, false, 0, static_cast<std::int8_t>(royal),
                        static_cast<std::int8_t>(other_royal)};
     if (royal < 0)
         return safety;
-    safety.has_royal     = true;
-    const RoyalRays rays = walk_royal_rays(&board->squares[0][0], royal, side);
-    safety.attacked      = rays.line_attacks || jump_attacks(&board->squares[0][0], royal,
-                                                             board_other_side(static_cast<Side>(side)));
+    safety.has_royal         = true;
+    const Square*   squares  = &board->squares[0][0];
+    const int       attacker = board_other_side(static_cast<Side>(side));
+    const PieceKind leaper   = game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
+    const RoyalRays rays     = walk_royal_rays(squares, board_occupied(occupancy), royal, side);
+    safety.attacked =
+        rays.line_attacks ||
+        set_holds(squares, board_knight_targets[royal].set & occupancy.of_side[attacker], leaper);
     if (!safety.attacked)
         safety.pinned = rays.pinned;
     return safety;
@@ -218,21 +228,39 @@ int other_royal_after(int royal, const Board* after, int side) {
 }  // namespace
 
 RoyalSafety board_royal_safety(const Board* board, int side) {
-    return safety_of_royals(board, side, first_royal(board, side), ROYAL_NOT_LOOKED_FOR);
+    return safety_of_royals(board, board_occupancy(board), side, first_royal(board, side),
+                            ROYAL_NOT_LOOKED_FOR);
 }
 
 RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety, const Board* before,
-                                     const Board* after, const Move& move, int mover) {
+                                     const Board* after, const BoardOccupancy& occupancy,
+                                     const Move& move, int mover) {
     const int next = board_other_side(static_cast<Side>(mover));
-    return safety_of_royals(after, next, other_royal_after(mover_safety.other_royal, after, next),
+    return safety_of_royals(after, occupancy, next,
+                            other_royal_after(mover_safety.other_royal, after, next),
                             mover_royal_after(mover_safety.royal, before, after, move, mover));
 }
 
 bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
-                                const Board* after, const Move& move, int mover) {
+                                const Board* after, const Move& move, int mover,
+                                const BoardOccupancy* before_occupancy) {
     const int royal = mover_royal_after(mover_safety.royal, before, after, move, mover);
-    return royal >= 0 && board_attacked_by(after, royal >> 3, royal & 7,
-                                           board_other_side(static_cast<Side>(mover))) == 0;
+    if (royal < 0)
+        return false;
+    const int attacker = board_other_side(static_cast<Side>(mover));
+    if (before_occupancy == nullptr)
+        return board_attacked_by(after, royal >> 3, royal & 7, attacker) == 0;
+    if (royal == board_square_index(move.to_x, move.to_y) &&
+        !board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y)) {
+        // The royal piece moved there: attacked exactly when the enemy attacks that square
+        // with the royal piece lifted from its own (a piece taken there attacks other squares
+        // only).
+        return board_attacked_by_sets(before, royal >> 3, royal & 7, attacker, *before_occupancy,
+                                      board_square_bit(move.from_x, move.from_y)) == 0;
+    }
+    const BoardOccupancy occupancy =
+        board_occupancy_after(*before_occupancy, after, board_move_squares(before, move));
+    return board_attacked_by_sets(after, royal >> 3, royal & 7, attacker, occupancy, 0) == 0;
 }
 
 int board_square_attacked(const Board* board, int x, int y) {

@@ -76,12 +76,14 @@ void board_make_listed_move(Board* board, const Move& move) {
 }
 
 std::uint64_t board_move_squares(const Board* board, const Move& move) {
-    const int     fy      = move.from_y;
-    std::uint64_t squares = board_square_bit(move.from_x, fy) |
-                            board_square_bit(move.to_x, move.to_y) |
-                            board_square_bit(move.to_x, fy);  // a pawn taken en passant
-    if (board->squares[move.from_x][fy].kind == KIND_KING)    // castling's rook
+    const int       fy   = move.from_y;
+    const PieceKind kind = board->squares[move.from_x][fy].kind;
+    std::uint64_t   squares =
+        board_square_bit(move.from_x, fy) | board_square_bit(move.to_x, move.to_y);
+    if (kind == KIND_PAWN)
+        squares |= board_square_bit(move.to_x, fy);  // a pawn taken en passant
+    else if (kind == KIND_KING && board_castling_step(move.from_x, fy, move.to_x, move.to_y))
         squares |= board_square_bit(0, fy) | board_square_bit(3, fy) | board_square_bit(5, fy) |
-                   board_square_bit(7, fy);
+                   board_square_bit(7, fy);  // castling's rook
     return squares;
 }

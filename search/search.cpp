@@ -144,7 +144,7 @@ bool carried_leaves_royal_attacked(const Carried& carried, const Board* board,
         return board_in_check(position, mover) == 0;
     const RoyalSafety& safety = carried.safety;
     return !board_move_surely_safe(safety, board, move.from_x, move.from_y, move.to_x) &&
-           board_royal_attacked_after(safety, board, position, move, mover);
+           board_royal_attacked_after(safety, board, position, move, mover, &carried.occupancy);
 }
 
 // What position, reached from board by move of mover (which changed the squares of changed),
@@ -153,11 +153,11 @@ bool carried_leaves_royal_attacked(const Carried& carried, const Board* board,
 Carried carry_facts(const Carried& carried, const Board* board, const Board* position,
                     const Move& move, std::uint64_t changed, Side mover, Side eval_side) {
     Carried next;
-    next.safety     = carried.has_safety
-                          ? board_royal_safety_after(carried.safety, board, position, move, mover)
-                          : board_royal_safety(position, board_other_side(mover));
-    next.has_safety = true;
     next.occupancy  = board_occupancy_after(carried.occupancy, position, changed);
+    next.safety     = carried.has_safety ? board_royal_safety_after(carried.safety, board, position,
+                                                                    next.occupancy, move, mover)
+                                         : board_royal_safety(position, board_other_side(mover));
+    next.has_safety = true;
     evaluate_tally_update(carried.tally, board, position, changed, eval_side, &next.tally);
     next.grandparent_pass = nullptr;
     return next;
@@ -181,16 +181,16 @@ int score_twentieths(float score) {
 
 // What the leaves of one node of depth 2 share: the node's position, its tally for the
 // evaluated side, the orientation of their scores, the squares the position's pieces stand
-// on and, when the node has a parent, the parent's pass and the squares the node's own move
-// changed.
+// on (its occupancy) and, when the node has a parent, the parent's pass and the squares the
+// node's own move changed.
 struct LeafContext {
-    const Board*     position;
-    const EvalTally* tally;
-    Side             eval_side;
-    float            orientation;  // -1 in a minimising node
-    std::uint64_t    occupied;
-    GrandparentPass* grandparent_pass;
-    std::uint64_t    parent_changed;
+    const Board*          position;
+    const EvalTally*      tally;
+    Side                  eval_side;
+    float                 orientation;  // -1 in a minimising node
+    const BoardOccupancy* occupancy;
+    GrandparentPass*      grandparent_pass;
+    std::uint64_t         parent_changed;
 };
 
 // A leaf's score as its node compares it: negated in a minimising node, so that the node
@@ -215,7 +215,7 @@ const Board* leaf_board(LeafScore* leaf, const LeafContext& context) {
 }
 
 float leaf_float_score(const Board* leaf, const LeafContext& context, std::uint64_t changed) {
-    const std::uint64_t    occupied = context.occupied | changed;
+    const std::uint64_t    occupied = board_occupied(*context.occupancy) | changed;
     GrandparentPass* const pass     = context.grandparent_pass;
     if (pass == nullptr)
         return evaluate_position_among(leaf, context.eval_side, occupied);
@@ -294,7 +294,8 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
         leaf->move    = &q;
         leaf->played  = false;
         if (!board_move_surely_safe(safety, position, q.from_x, q.from_y, q.to_x) &&
-            board_royal_attacked_after(safety, position, leaf_board(leaf, context), q, mover))
+            board_royal_attacked_after(safety, position, leaf_board(leaf, context), q, mover,
+                                       context.occupancy))
             continue;
         ++node_count;
         leaf->known      = false;
@@ -418,11 +419,10 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
         return evaluate_position(&position, eval_side);
 
     const std::uint64_t changed = board_move_squares(board, move);
-    Carried next = carry_facts(carried, board, &position, move, changed, mover, eval_side);
-    const std::uint64_t occupied = board_occupied(next.occupancy);
-    GrandparentPass     pass;  // made only when a leaf below needs it
+    Carried         next = carry_facts(carried, board, &position, move, changed, mover, eval_side);
+    GrandparentPass pass;  // made only when a leaf below needs it
     pass.board    = &position;
-    pass.occupied = occupied;
+    pass.occupied = board_occupied(next.occupancy);
     pass.made     = false;
     if (depth - 1 == 2)
         next.grandparent_pass = &pass;
@@ -430,9 +430,9 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
     MoveList   replies   = movepool_list_begin();
     float      score     = 0.0f;
     if (depth - 1 == 1) {
-        const LeafContext leaves{&position, &next.tally,
-                                 eval_side, minimizing == 1 ? -1.0f : 1.0f,
-                                 occupied,  carried.grandparent_pass,
+        const LeafContext leaves{&position,       &next.tally,
+                                 eval_side,       minimizing == 1 ? -1.0f : 1.0f,
+                                 &next.occupancy, carried.grandparent_pass,
                                  changed};
         score =
             leaves_node_search(line, leaves, &replies, next, next_side, minimizing, alpha, beta);

@@ -40,8 +40,9 @@ std::uint64_t count_last_plies(const Board* board, int side, const MoveList& mov
         board_make_listed_move(&child, move);
         const BoardOccupancy after =
             board_occupancy_after(occupancy, &child, board_move_squares(board, move));
-        leaves += last_ply_count(
-            &child, board_royal_safety_after(safety, board, &child, move, side), after, next);
+        leaves += last_ply_count(&child,
+                                 board_royal_safety_after(safety, board, &child, after, move, side),
+                                 after, next);
     }
     return leaves;
 }

@@ -297,15 +297,19 @@ int carried_fact_mismatches(const Board* board, int side, const RoyalSafety& car
         Board      child;
         board_copy_position(&child, board);
         board_make_slot_move(&child, m);
-        if (board_royal_attacked_after(carried, board, &child, move, side) !=
-            (board_in_check(&child, side) == 0))
+        const bool in_check = board_in_check(&child, side) == 0;
+        if (board_royal_attacked_after(carried, board, &child, move, side) != in_check)
             ++mismatches;
-        if (depth > 0)
+        if (board_royal_attacked_after(carried, board, &child, move, side, &occupancy) != in_check)
+            ++mismatches;
+        if (depth > 0) {
+            const BoardOccupancy after =
+                board_occupancy_after(occupancy, &child, board_move_squares(board, move));
             mismatches += carried_fact_mismatches(
                 &child, board_other_side(side),
-                board_royal_safety_after(carried, board, &child, move, side),
-                board_occupancy_after(occupancy, &child, board_move_squares(board, move)),
+                board_royal_safety_after(carried, board, &child, after, move, side), after,
                 depth - 1);
+        }
     }
     movepool_free_list(&work);
     return mismatches;
