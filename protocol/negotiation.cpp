@@ -1,7 +1,6 @@
 // protocol/negotiation.cpp - the CECP v2 handshake, the features and the refusal of front ends.
 #include "protocol/negotiation.h"
 
-
 #include "frontend/output.h"
 #include "frontend/str.h"
 #include "protocol/dispatch.h"
