@@ -170,48 +170,61 @@ TEST(CheckDetection, LiteralPieceReachesTargetsByKind) {
     EXPECT_EQ(literal_piece_reaches(&board, 3, 7, 4, 6), -1);  // not off its lines
 }
 
-int compare_tree(const Board* board, int side, int depth) {
-    int mismatches = 0;
-    for (const int s : {SIDE_WHITE, SIDE_BLACK})
-        if (board_in_check(board, s) != literal_in_check(board, s))
-            ++mismatches;
+// The mismatches node_mismatches finds at every node of the tree below board, side to move,
+// depth plies deep (illegal moves too: positions with a royal piece en prise or taken).
+int tree_mismatches(const Board* board, int side, int depth, int (*node_mismatches)(const Board*)) {
+    int mismatches = node_mismatches(board);
     if (depth == 0)
         return mismatches;
     Board work{};
-    movegen_all(&work, board, side);  // illegal moves too: positions with the king en prise
+    movegen_all(&work, board, side);
     for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
         Board child;
         board_copy_position(&child, board);
         board_make_slot_move(&child, m);
-        mismatches += compare_tree(&child, board_other_side(static_cast<Side>(side)), depth - 1);
+        mismatches += tree_mismatches(&child, board_other_side(static_cast<Side>(side)), depth - 1,
+                                      node_mismatches);
     }
     movepool_free_list(&work);
     return mismatches;
 }
 
-TEST(CheckDetection, AgreesWithAskingEveryEnemyPiece) {
-    struct Tree {
-        int         variant;
-        const char* fen;
-        int         side;
-    };
-    const Tree trees[] = {
-        {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
-        {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
-        {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
-        {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
-    };
-    for (const Tree& t : trees) {
+struct Tree {
+    int         variant;
+    const char* fen;
+    int         side;
+};
+const Tree CHECK_TREES[] = {
+    {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
+    {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
+    {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},
+    {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
+    {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
+};
+
+void expect_no_mismatch_in_trees(int (*node_mismatches)(const Board*)) {
+    for (const Tree& t : CHECK_TREES) {
         SCOPED_TRACE(t.fen);
         const Board board = test_board(t.fen, t.variant);
-        EXPECT_EQ(compare_tree(&board, t.side, 2), 0);
+        EXPECT_EQ(tree_mismatches(&board, t.side, 2, node_mismatches), 0);
     }
+}
+
+int check_mismatches(const Board* board) {
+    int mismatches = 0;
+    for (const int s : {SIDE_WHITE, SIDE_BLACK})
+        if (board_in_check(board, s) != literal_in_check(board, s))
+            ++mismatches;
+    return mismatches;
+}
+
+TEST(CheckDetection, AgreesWithAskingEveryEnemyPiece) {
+    expect_no_mismatch_in_trees(check_mismatches);
 }
 
 // board_attacked_by_sets answers from the occupancy, with squares lifted from it; the plain
 // form is board_attacked_by on a board with those squares cleared. Compared on every square,
-// for both attackers, with nothing lifted and with each royal piece lifted, at every node of
-// the trees (illegal moves too, so that royal pieces get taken).
+// for both attackers, with nothing lifted and with each royal piece lifted.
 int sets_mismatches(const Board* board) {
     const BoardOccupancy occupancy = board_occupancy(board);
     int                  lifts[3]  = {-1, -1, -1};
@@ -239,41 +252,8 @@ int sets_mismatches(const Board* board) {
     return mismatches;
 }
 
-int sets_tree_mismatches(const Board* board, int side, int depth) {
-    int mismatches = sets_mismatches(board);
-    if (depth == 0)
-        return mismatches;
-    Board work{};
-    movegen_all(&work, board, side);
-    for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
-        Board child;
-        board_copy_position(&child, board);
-        board_make_slot_move(&child, m);
-        mismatches +=
-            sets_tree_mismatches(&child, board_other_side(static_cast<Side>(side)), depth - 1);
-    }
-    movepool_free_list(&work);
-    return mismatches;
-}
-
 TEST(CheckDetection, SetsAgreeWithTheBoardWithLiftedSquaresCleared) {
-    struct Tree {
-        int         variant;
-        const char* fen;
-        int         side;
-    };
-    const Tree trees[] = {
-        {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
-        {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
-        {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},
-        {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
-        {VARIANT_KNIGHTMATE, "8/1P6/8/3k4/8/2M5/4P1p1/4K3 b - -", 2},
-    };
-    for (const Tree& t : trees) {
-        SCOPED_TRACE(t.fen);
-        const Board board = test_board(t.fen, t.variant);
-        EXPECT_EQ(sets_tree_mismatches(&board, t.side, 2), 0);
-    }
+    expect_no_mismatch_in_trees(sets_mismatches);
 }
 
 }  // namespace
