@@ -59,7 +59,11 @@ struct PvMove {
 constexpr int PV_MOVES_MAX = PV_MAX / 4 + 2;
 
 struct PvLine {
-    int    length;
+    int length;
+    // Whether the node's parent keeps this line even when the node is cut off: a root move's
+    // line, or the parent's first legal reply so far. A cut-off node's line is otherwise never
+    // read, and its last reply need not be settled.
+    bool   kept_when_cut_off;
     PvMove moves[PV_MOVES_MAX];
 };
 
@@ -253,10 +257,40 @@ PvMove pv_move(const Board* board, const Move& move) {
     return PvMove{move, board->squares[move.from_x][move.from_y].kind, '\0'};
 }
 
+// Leaves whose tally ties the best leaf's, met since it became the best, in the order met.
+// Which of them the node keeps is decided by the float scores, but a leaf with a better tally
+// met later makes them all worse: they are compared only when that can no longer happen.
+// Compared in the order met, each with the best so far, they leave the first of the highest
+// float score the best, as comparing each when it was met would.
+constexpr int TIES_HELD_MAX = 32;
+
+struct HeldTies {
+    int         count;
+    const Move* moves[TIES_HELD_MAX];
+};
+
+// Compares the held ties with *best in the order met; a tie that becomes the best is recorded
+// in line as the node's reply.
+void ties_settle(HeldTies* ties, LeafScore** best, LeafScore** spare, PvLine* line,
+                 const LeafContext& context) {
+    for (int k = 0; k < ties->count; ++k) {
+        LeafScore* const tie = *spare;
+        tie->move            = ties->moves[k];
+        tie->played          = false;
+        tie->known           = false;
+        tie->twentieths      = (*best)->twentieths;
+        if (leaf_value(tie, context) > leaf_value(*best, context)) {
+            std::swap(*best, *spare);
+            line->moves[1] = pv_move(context.position, *tie->move);
+        }
+    }
+    ties->count = 0;
+}
+
 // The replies of a node of depth 2, whose own replies are leaves. Each leaf is counted as the
-// recursive search would; its exact tally then decides every comparison with a bound whose
-// tally differs, so the float evaluation is made only for a tie of tallies and for the leaf
-// whose score the node returns. Gives the node's score.
+// recursive search would; its exact tally then decides every comparison with a bound or the
+// best leaf whose tally differs, so the float evaluation is made only for a tie of tallies that
+// still counts and for the leaf whose score the node returns. Gives the node's score.
 //
 // The replies are met newest first, as in the pool's list: those listed already, then, while
 // *pieces holds any of the mover's pieces, those of its last piece in board order, listed
@@ -277,8 +311,10 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
     best->value      = orientation * (minimizing == 1 ? beta : alpha);
     best->known      = true;
     best->twentieths = score_twentieths(best->value);
-    bool recorded    = false;
-    int  first       = 0;  // the oldest reply not met yet
+    HeldTies ties;
+    ties.count    = 0;
+    bool recorded = false;
+    int  first    = 0;  // the oldest reply not met yet
     for (int r = replies->count - 1;; --r) {
         if (r < first) {
             if (*pieces == 0)
@@ -301,21 +337,29 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
         leaf->known      = false;
         leaf->twentieths = sign * leaf_tally(leaf, context);
         if (leaf->twentieths > cut_tw ||
-            (leaf->twentieths == cut_tw && leaf_value(leaf, context) >= cut))
+            (leaf->twentieths == cut_tw && leaf_value(leaf, context) >= cut)) {
+            if (line->kept_when_cut_off)
+                ties_settle(&ties, &best, &leaf, line, context);
             return minimizing == 1 ? SCORE_MATED : SCORE_MATES;
-        bool better = leaf->twentieths > best->twentieths;
-        if (leaf->twentieths == best->twentieths)
-            better = leaf_value(leaf, context) > leaf_value(best, context);
-        if (better)
-            std::swap(best, leaf);  // the next leaf is played over the old best
-        if (better || !recorded) {
+        }
+        if (!recorded) {  // the first legal reply stands until a reply is better
             line->length   = 2;
             line->moves[1] = pv_move(position, q);
             recorded       = true;
         }
+        if (leaf->twentieths > best->twentieths) {
+            std::swap(best, leaf);  // the next leaf is played over the old best
+            ties.count     = 0;
+            line->moves[1] = pv_move(position, q);
+        } else if (leaf->twentieths == best->twentieths) {
+            if (ties.count == TIES_HELD_MAX)
+                ties_settle(&ties, &best, &leaf, line, context);
+            ties.moves[ties.count++] = &q;
+        }
     }
     if (!recorded)  // the first legal reply is always recorded: there is none
         return no_reply_score(line, safety, minimizing);
+    ties_settle(&ties, &best, &leaf, line, context);
     return orientation * leaf_value(best, context);
 }
 
@@ -367,7 +411,8 @@ float replies_search(PvLine* line, const Board* position, const Carried& carried
         const Move& q = replies.moves[r];
         if (polls && poll_ends_node())
             return SCORE_MATED;
-        reply_line.length = 0;
+        reply_line.length            = 0;
+        reply_line.kept_when_cut_off = !recorded;
         const float s =
             minimizing == 1
                 ? node_search(&reply_line, position, carried, q, depth, 0, SCORE_MATED, beta)
@@ -488,7 +533,8 @@ float search_node(char* pv, const Board* board, const Move& root_move, int depth
                    &carried.tally);
     carried.occupancy = board_occupancy(board);
     PvLine line;
-    line.length   = 0;
+    line.length            = 0;
+    line.kept_when_cut_off = true;
     const float s = node_search(&line, board, carried, root_move, depth, minimizing, alpha, beta);
     pv_append_text(pv, line);
     return s;

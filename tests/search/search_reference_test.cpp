@@ -5,9 +5,11 @@
 // and minimising, at the windows where a cut-off changes its mind (+-999, the node's own score
 // and its float neighbours) and at windows drawn from a fixed seed. The engine's shortcuts as a
 // whole (integer tallies handed from node to node and taken from the move, floats only on ties
-// and resumed from a grandparent's pass, legality trials skipped when the parent's facts vouch
-// for a move, royal pieces and occupied squares carried along) are checked here; their parts
-// have literal twins in the rules and evaluation tests.
+// that still count, held until a better tally or the node's end, and resumed from a
+// grandparent's pass, legality trials skipped when the parent's facts vouch for a move, royal
+// pieces and occupied squares carried along) are checked here; their parts have literal twins
+// in the rules and evaluation tests. The position with many quiet moves that tie holds more ties
+// at once than the search keeps before it compares them.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -59,6 +61,7 @@ constexpr ReferencePosition POSITIONS[] = {
     {"Black in check from a bishop", VARIANT_NORMAL, "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq -", -1, 2},
     {"mated: every move illegal",    VARIANT_NORMAL, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -", -1, 3},
     {"White without a royal piece",  VARIANT_NORMAL, "4k3/8/8/8/8/8/3PP3/8 w - -", -1, 3},
+    {"many quiet moves that tie",    VARIANT_NORMAL, "k7/8/8/3Q4/8/2B2B2/8/K7 b - -", -1, 1},
     {"knightmate start",             VARIANT_KNIGHTMATE, "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq -", 6, 1},
     {"knightmate centre, castling",  VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 4, 0},
     {"knightmate en passant",        VARIANT_KNIGHTMATE, "rmbqkbmr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RMBQKBMR b KQkq e3", 6, 1},
