@@ -530,6 +530,12 @@ void change_pawn_terms(TallyChange* change, const EvalTally& before, int side) {
     }
 }
 
+// A queen, rook, bishop or knight: moved to an empty square, it changes only its own placement
+// (the royal piece may castle, a pawn may promote or take en passant).
+constexpr bool piece_moves_quietly(PieceKind kind) {
+    return kind == KIND_QUEEN || kind == KIND_ROOK || kind == KIND_BISHOP || kind == KIND_KNIGHT;
+}
+
 // True when playing the move changes no square but its own two: the moving piece lands on the
 // destination and nothing else moves, disappears or changes kind. Castling, promotion and
 // taking en passant do more.
@@ -595,20 +601,31 @@ int evaluate_tally_after(const EvalTally& tally, const Board* before, const Boar
     return evaluate_tally_total(after_tally);
 }
 
-bool evaluate_tally_plain_move(const EvalTally& tally, const Board* before, const Move& move,
-                               int side, int* total) {
+EvalMoveTallies evaluate_move_tallies(const EvalTally& tally, int side, int mover) {
+    return {&tally, side, evaluate_tally_total(tally), mover == side ? 1 : -1,
+            variant_twentieths()[pawn_side_index(mover)]};
+}
+
+bool evaluate_tally_plain_move(const EvalMoveTallies& tallies, const Board* before,
+                               const Move& move, int* total) {
     const Square& moving = before->squares[move.from_x][move.from_y];
+    const Square& taken  = before->squares[move.to_x][move.to_y];
+    const int     from   = board_square_index(move.from_x, move.from_y);
+    const int     to     = board_square_index(move.to_x, move.to_y);
+    if (taken.kind == KIND_EMPTY && piece_moves_quietly(moving.kind)) {
+        // The commonest move: only the moving piece's placement changes.
+        const auto& placed = tallies.mover_terms[moving.kind];
+        *total             = tallies.total + tallies.mover_sign * (placed[to] - placed[from]);
+        return true;
+    }
     if (!moves_plainly(before, move, moving))
         return false;
+    const EvalTally&       tally = *tallies.tally;
+    const int              side  = tallies.side;
     const PieceTwentieths& table = variant_twentieths();
-    const Square&          taken = before->squares[move.to_x][move.to_y];
-    const int              from  = board_square_index(move.from_x, move.from_y);
-    const int              to    = board_square_index(move.to_x, move.to_y);
-    if (taken.kind == KIND_EMPTY && moving.kind != KIND_PAWN) {
-        // The commonest move: only the moving piece's placement changes.
-        const auto& placed = table[pawn_side_index(moving.side)][moving.kind];
-        const int   moved  = placed[to] - placed[from];
-        *total             = evaluate_tally_total(tally) + (moving.side == side ? moved : -moved);
+    if (taken.kind == KIND_EMPTY && moving.kind != KIND_PAWN) {  // the royal piece's step
+        const auto& placed = tallies.mover_terms[moving.kind];
+        *total             = tallies.total + tallies.mover_sign * (placed[to] - placed[from]);
         return true;
     }
     if (moving.kind == KIND_PAWN && taken.kind == KIND_EMPTY && move.from_x == move.to_x &&
@@ -629,14 +646,13 @@ bool evaluate_tally_plain_move(const EvalTally& tally, const Board* before, cons
         return true;
     }
     // No pawn terms change, nor the count of the moving piece's kind.
-    const auto& placed    = table[pawn_side_index(moving.side)][moving.kind];
+    const auto& placed    = tallies.mover_terms[moving.kind];
     const int   moved     = placed[to] - placed[from];
     const int   lost      = table[pawn_side_index(taken.side)][taken.kind][to];
     const bool  own_taken = taken.side == side;
     const int   bishops   = tally.own_bishops - (own_taken && taken.kind == KIND_BISHOP ? 1 : 0);
     const int   rooks     = tally.own_rooks - (own_taken && taken.kind == KIND_ROOK ? 1 : 0);
-    const int   pieces =
-        tally.pieces + (moving.side == side ? moved : -moved) + (own_taken ? -lost : lost);
-    *total = pieces + tally.pawns + pair_twentieths(bishops, rooks);
+    const int   pieces    = tally.pieces + tallies.mover_sign * moved + (own_taken ? -lost : lost);
+    *total                = pieces + tally.pawns + pair_twentieths(bishops, rooks);
     return true;
 }

@@ -64,8 +64,18 @@ void evaluate_tally_update(const EvalTally& tally, const Board* before, const Bo
 // the squares of changed (a set of board_square_bit).
 [[nodiscard]] int evaluate_tally_after(const EvalTally& tally, const Board* before,
                                        const Board* after, std::uint64_t changed, int side);
-// The same for a move played on before that changes only its own two squares (no castling,
-// promotion or taking en passant): true and the total in *total. false, and *total unchanged,
-// for any other move.
-[[nodiscard]] bool evaluate_tally_plain_move(const EvalTally& tally, const Board* before,
-                                             const Move& move, int side, int* total);
+// What the tallies after the moves of one side (the mover) from one board share, worked out
+// once for all of them: the board's tally for side and its total, and the mover's terms.
+struct EvalMoveTallies {
+    const EvalTally* tally;
+    int              side;
+    int              total;                 // evaluate_tally_total(*tally)
+    int              mover_sign;            // 1 when the mover is side, -1 otherwise
+    const std::int16_t (*mover_terms)[64];  // a mover's piece's terms in twentieths by kind, square
+};
+[[nodiscard]] EvalMoveTallies evaluate_move_tallies(const EvalTally& tally, int side, int mover);
+// The total tally after a move of the mover's played on before, the board of tallies, if it
+// changes only its own two squares (no castling, promotion or taking en passant): true and the
+// total in *total. false, and *total unchanged, for any other move.
+[[nodiscard]] bool evaluate_tally_plain_move(const EvalMoveTallies& tallies, const Board* before,
+                                             const Move& move, int* total);

@@ -189,8 +189,7 @@ int score_twentieths(float score) {
 // node's own move changed.
 struct LeafContext {
     const Board*          position;
-    const EvalTally*      tally;
-    Side                  eval_side;
+    EvalMoveTallies       tallies;      // for the evaluated side, of the replies' mover
     float                 orientation;  // -1 in a minimising node
     const BoardOccupancy* occupancy;
     GrandparentPass*      grandparent_pass;
@@ -222,12 +221,12 @@ float leaf_float_score(const Board* leaf, const LeafContext& context, std::uint6
     const std::uint64_t    occupied = board_occupied(*context.occupancy) | changed;
     GrandparentPass* const pass     = context.grandparent_pass;
     if (pass == nullptr)
-        return evaluate_position_among(leaf, context.eval_side, occupied);
+        return evaluate_position_among(leaf, context.tallies.side, occupied);
     if (!pass->made) {
-        evaluate_prefix(pass->board, context.eval_side, pass->occupied, &pass->prefix);
+        evaluate_prefix(pass->board, context.tallies.side, pass->occupied, &pass->prefix);
         pass->made = true;
     }
-    return evaluate_grandchild(leaf, context.eval_side, occupied, pass->prefix,
+    return evaluate_grandchild(leaf, context.tallies.side, occupied, pass->prefix,
                                context.parent_changed, changed);
 }
 
@@ -245,12 +244,11 @@ float leaf_value(LeafScore* leaf, const LeafContext& context) {
 // The leaf's tally in twentieths for the evaluated side; most moves need no board for it.
 int leaf_tally(LeafScore* leaf, const LeafContext& context) {
     int twentieths = 0;
-    if (evaluate_tally_plain_move(*context.tally, context.position, *leaf->move, context.eval_side,
-                                  &twentieths))
+    if (evaluate_tally_plain_move(context.tallies, context.position, *leaf->move, &twentieths))
         return twentieths;
-    return evaluate_tally_after(*context.tally, context.position, leaf_board(leaf, context),
+    return evaluate_tally_after(*context.tallies.tally, context.position, leaf_board(leaf, context),
                                 board_move_squares(context.position, *leaf->move),
-                                context.eval_side);
+                                context.tallies.side);
 }
 
 PvMove pv_move(const Board* board, const Move& move) {
@@ -475,9 +473,11 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
     MoveList   replies   = movepool_list_begin();
     float      score     = 0.0f;
     if (depth - 1 == 1) {
-        const LeafContext leaves{&position,       &next.tally,
-                                 eval_side,       minimizing == 1 ? -1.0f : 1.0f,
-                                 &next.occupancy, carried.grandparent_pass,
+        const LeafContext leaves{&position,
+                                 evaluate_move_tallies(next.tally, eval_side, next_side),
+                                 minimizing == 1 ? -1.0f : 1.0f,
+                                 &next.occupancy,
+                                 carried.grandparent_pass,
                                  changed};
         score =
             leaves_node_search(line, leaves, &replies, next, next_side, minimizing, alpha, beta);

@@ -295,7 +295,8 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                     evaluate_tally_update(tally, &board, &after, changed, side, &updated);
                     expect_same_tally(updated, after, side);
                     int total = 0;
-                    if (evaluate_tally_plain_move(tally, &board, move, side, &total)) {
+                    if (evaluate_tally_plain_move(evaluate_move_tallies(tally, side, mover), &board,
+                                                  move, &total)) {
                         ++plain_moves;
                         EXPECT_EQ(total, tally_of(after, side));
                     }
