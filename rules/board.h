@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <type_traits>
 
 struct MoveSlot;  // search/movepool.h
@@ -268,4 +269,21 @@ struct RoyalSafety {
         return false;
     return !(mover.kind == KIND_PAWN && board->ep_active == 1 && board->ep_x == tx &&
              board->ep_y == fy);
+}
+// The squares of the pieces whose moves may need a trial, for a side with at most one royal
+// piece: board_move_surely_safe holds for every move from any other square. None without a
+// royal piece, every square while it is attacked; else the royal piece's, the pinned pieces'
+// and those beside the pawn that has just double-stepped (one may take it en passant).
+[[nodiscard]] inline std::uint64_t board_trial_squares(const RoyalSafety& safety,
+                                                       const Board*       board) {
+    if (!safety.has_royal)
+        return 0;
+    if (safety.attacked)
+        return ~std::uint64_t{0};
+    std::uint64_t squares = safety.pinned | std::uint64_t{1} << safety.royal;
+    if (board->ep_active == 1)
+        for (const int x : {board->ep_x - 1, board->ep_x + 1})
+            if (board_on_board(x, board->ep_y))
+                squares |= board_square_bit(x, board->ep_y);
+    return squares;
 }

@@ -138,6 +138,9 @@ struct Carried {
     RoyalSafety      safety;            // of the side to move
     bool             has_safety;        // false before a root move: each is tested afresh
     GrandparentPass* grandparent_pass;  // for the leaves two plies below, else null
+    // Neither side had more than one royal piece at the root, so neither has in any node: no
+    // move makes one (pawns promote to other kinds).
+    bool one_royal_each;
 };
 
 // Whether the move leaves the mover's royal piece attacked. A node's own move needs no
@@ -164,6 +167,7 @@ Carried carry_facts(const Carried& carried, const Board* board, const Board* pos
     next.has_safety = true;
     evaluate_tally_update(carried.tally, board, position, changed, eval_side, &next.tally);
     next.grandparent_pass = nullptr;
+    next.one_royal_each   = carried.one_royal_each;
     return next;
 }
 
@@ -194,6 +198,7 @@ struct LeafContext {
     const BoardOccupancy* occupancy;
     GrandparentPass*      grandparent_pass;
     std::uint64_t         parent_changed;
+    std::uint64_t         trial_squares;  // whose pieces' moves are tried for legality
 };
 
 // A leaf's score as its node compares it: negated in a minimising node, so that the node
@@ -327,7 +332,7 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
         const Move& q = replies->moves[r];
         leaf->move    = &q;
         leaf->played  = false;
-        if (!board_move_surely_safe(safety, position, q.from_x, q.from_y, q.to_x) &&
+        if ((context.trial_squares & board_square_bit(q.from_x, q.from_y)) != 0 &&
             board_royal_attacked_after(safety, position, leaf_board(leaf, context), q, mover,
                                        context.occupancy))
             continue;
@@ -478,7 +483,9 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
                                  minimizing == 1 ? -1.0f : 1.0f,
                                  &next.occupancy,
                                  carried.grandparent_pass,
-                                 changed};
+                                 changed,
+                                 next.one_royal_each ? board_trial_squares(next.safety, &position)
+                                                     : ~std::uint64_t{0}};
         score =
             leaves_node_search(line, leaves, &replies, next, next_side, minimizing, alpha, beta);
     } else {
@@ -531,7 +538,9 @@ float search_node(char* pv, const Board* board, const Move& root_move, int depth
     Carried carried{};
     evaluate_tally(board, evaluated_side(moving_side(board, root_move), minimizing),
                    &carried.tally);
-    carried.occupancy = board_occupancy(board);
+    carried.occupancy      = board_occupancy(board);
+    carried.one_royal_each = count_pieces(board, SIDE_WHITE, KIND_KING) <= 1 &&
+                             count_pieces(board, SIDE_BLACK, KIND_KING) <= 1;
     PvLine line;
     line.length            = 0;
     line.kept_when_cut_off = true;

@@ -9,6 +9,7 @@
 
 #include "rules/board.h"
 #include "rules/movegen.h"
+#include "search/evaluate.h"
 #include "search/movepool.h"
 #include "support/rules_env.h"
 
@@ -222,6 +223,38 @@ TEST(MoveGeneration, LegalCountEqualsTheLegalListsLength) {
             return counted == static_cast<int>(test_move_texts(work).size());
         };
         EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_legal, agrees), 0);
+    }
+}
+
+// The search tries for legality only the moves from its trial squares, for sides with one royal
+// piece at most. At every node of the trees with no more, every other move is surely safe and
+// leaves the royal piece unattacked when played.
+bool trial_squares_hold_every_risk(const Board* node, int side, const Board& work) {
+    if (count_pieces(node, SIDE_WHITE, KIND_KING) > 1 ||
+        count_pieces(node, SIDE_BLACK, KIND_KING) > 1)
+        return true;
+    const RoyalSafety   safety = board_royal_safety(node, side);
+    const std::uint64_t trial  = board_trial_squares(safety, node);
+    for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
+        const Move& move = m->move;
+        if ((trial & board_square_bit(move.from_x, move.from_y)) != 0)
+            continue;
+        Board copy;
+        board_copy_position(&copy, node);
+        board_make_slot_move(&copy, m);
+        if (!board_move_surely_safe(safety, node, move.from_x, move.from_y, move.to_x) ||
+            board_in_check(&copy, side) == 0)
+            return false;
+    }
+    return true;
+}
+
+TEST(MoveGeneration, TrialSquaresHoldEveryMoveThatMayExposeTheRoyalPiece) {
+    for (const Tree& t : LEGALITY_TREES) {
+        SCOPED_TRACE(t.fen);
+        const Board board = test_board(t.fen, t.variant);
+        EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, trial_squares_hold_every_risk),
+                  0);
     }
 }
 

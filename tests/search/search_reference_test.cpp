@@ -61,6 +61,7 @@ constexpr ReferencePosition POSITIONS[] = {
     {"Black in check from a bishop", VARIANT_NORMAL, "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq -", -1, 2},
     {"mated: every move illegal",    VARIANT_NORMAL, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -", -1, 3},
     {"White without a royal piece",  VARIANT_NORMAL, "4k3/8/8/8/8/8/3PP3/8 w - -", -1, 3},
+    {"two royal pieces, one to pass", VARIANT_NORMAL, "7k/8/8/8/8/b7/2K5/1K6 w - -", -1, -1},
     {"many quiet moves that tie",    VARIANT_NORMAL, "k7/8/8/3Q4/8/2B2B2/8/K7 b - -", -1, 1},
     {"knightmate start",             VARIANT_KNIGHTMATE, "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq -", 6, 1},
     {"knightmate centre, castling",  VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 4, 0},
