@@ -550,16 +550,16 @@ bool moves_plainly(const Board* before, const Move& move, const Square& moving) 
     return !(before->ep_active == 1 && before->ep_x == move.to_x && before->ep_y == move.from_y);
 }
 
-// The pawn terms after a pawn of side index s (White or Black) steps along file x from row
-// from_y to to_y: the file keeps its count of pawns, so only the neighbour terms of the pawn
-// with the greatest y can change.
-int pawn_push_pawns(const EvalTally& tally, int s, int x, int from_y, int to_y, int side) {
-    const auto&    rows    = tally.pawn_rows[s];
+// The change of the pawn terms, for the pawns' own side, when a pawn steps along file x from
+// row from_y to to_y among its side's pawns of rows (per file, bit y for a pawn on row y): the
+// file keeps its count of pawns, so only the neighbour terms of the pawn with the greatest y
+// can change.
+int pawn_step_change(const std::uint8_t (&rows)[8], int x, int from_y, int to_y) {
     const unsigned after   = rows[x] ^ (1u << from_y) ^ (1u << to_y);
     const int      was_top = PAWN_FILE_TABLE.highest[rows[x]];
     const int      now_top = PAWN_FILE_TABLE.highest[after];
     if (was_top == now_top)
-        return tally.pawns;
+        return 0;
     int change = 0;
     if (x > 0) {
         const auto& beside = PAWN_FILE_TABLE.neighbours[PAWN_FILE_TABLE.highest[rows[x - 1]]];
@@ -570,7 +570,7 @@ int pawn_push_pawns(const EvalTally& tally, int s, int x, int from_y, int to_y, 
         change +=
             PAWN_FILE_TABLE.neighbours[now_top][right] - PAWN_FILE_TABLE.neighbours[was_top][right];
     }
-    return tally.pawns + (s == side ? change : -change);
+    return change;
 }
 
 }  // namespace
@@ -602,8 +602,12 @@ int evaluate_tally_after(const EvalTally& tally, const Board* before, const Boar
 }
 
 EvalMoveTallies evaluate_move_tallies(const EvalTally& tally, int side, int mover) {
-    return {&tally, side, evaluate_tally_total(tally), mover == side ? 1 : -1,
-            variant_twentieths()[pawn_side_index(mover)]};
+    return {&tally,
+            side,
+            evaluate_tally_total(tally),
+            mover == side ? 1 : -1,
+            variant_twentieths()[pawn_side_index(mover)],
+            &tally.pawn_rows[pawn_side_index(mover)]};
 }
 
 bool evaluate_tally_plain_move(const EvalMoveTallies& tallies, const Board* before,
@@ -618,6 +622,14 @@ bool evaluate_tally_plain_move(const EvalMoveTallies& tallies, const Board* befo
         *total             = tallies.total + tallies.mover_sign * (placed[to] - placed[from]);
         return true;
     }
+    if (taken.kind == KIND_EMPTY && moving.kind == KIND_PAWN && move.from_x == move.to_x &&
+        move.promotion == 0) {
+        // A pawn's step ahead: neither castling, nor a promotion, nor taking en passant.
+        *total = tallies.total + tallies.mover_sign * pawn_step_change(*tallies.mover_pawn_rows,
+                                                                       move.from_x, move.from_y,
+                                                                       move.to_y);
+        return true;
+    }
     if (!moves_plainly(before, move, moving))
         return false;
     const EvalTally&       tally = *tallies.tally;
@@ -626,14 +638,6 @@ bool evaluate_tally_plain_move(const EvalMoveTallies& tallies, const Board* befo
     if (taken.kind == KIND_EMPTY && moving.kind != KIND_PAWN) {  // the royal piece's step
         const auto& placed = tallies.mover_terms[moving.kind];
         *total             = tallies.total + tallies.mover_sign * (placed[to] - placed[from]);
-        return true;
-    }
-    if (moving.kind == KIND_PAWN && taken.kind == KIND_EMPTY && move.from_x == move.to_x &&
-        pawn_side_index(moving.side) != 0) {
-        *total = tally.pieces +
-                 pawn_push_pawns(tally, pawn_side_index(moving.side), move.from_x, move.from_y,
-                                 move.to_y, side) +
-                 pair_twentieths(tally.own_bishops, tally.own_rooks);
         return true;
     }
     if (moving.kind == KIND_PAWN || taken.kind == KIND_PAWN) {

@@ -72,6 +72,7 @@ struct EvalMoveTallies {
     int              total;                 // evaluate_tally_total(*tally)
     int              mover_sign;            // 1 when the mover is side, -1 otherwise
     const std::int16_t (*mover_terms)[64];  // a mover's piece's terms in twentieths by kind, square
+    const std::uint8_t (*mover_pawn_rows)[8];  // the mover's pawns in *tally (see EvalTally)
 };
 [[nodiscard]] EvalMoveTallies evaluate_move_tallies(const EvalTally& tally, int side, int mover);
 // The total tally after a move of the mover's played on before, the board of tallies, if it
