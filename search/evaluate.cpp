@@ -497,8 +497,8 @@ struct TallyChange {
 };
 
 // The piece on square i leaves (sign -1) or arrives (+1).
-void change_piece(TallyChange* change, const PieceTwentieths& table, const Square& square, int i,
-                  int sign, int side) {
+inline void change_piece(TallyChange* change, const PieceTwentieths& table, const Square& square,
+                         int i, int sign, int side) {
     if (square.kind == KIND_EMPTY || square.kind > KIND_PAWN)
         return;
     const int  s     = pawn_side_index(square.side);
@@ -519,6 +519,8 @@ void change_piece(TallyChange* change, const PieceTwentieths& table, const Squar
 // Brings the pawn terms up to date: a file's pawns enter its own terms and those of the file
 // before it. before is the tally the change started from.
 void change_pawn_terms(TallyChange* change, const EvalTally& before, int side) {
+    if (change->pawn_files == 0)
+        return;
     const unsigned files_changed = change->pawn_files | (change->pawn_files >> 1);
     for (unsigned files = files_changed; files != 0; files &= files - 1) {
         const int x = std::countr_zero(files);
@@ -592,6 +594,31 @@ void evaluate_tally_update(const EvalTally& tally, const Board* before, const Bo
     }
     change_pawn_terms(&change, tally, side);
     *out = change.tally;
+}
+
+void evaluate_tally_update_move(const EvalTally& tally, const Board* before, const Board* after,
+                                const Move& move, std::uint64_t changed, int side, EvalTally* out) {
+    const Square& moving = before->squares[move.from_x][move.from_y];
+    const Square& taken  = before->squares[move.to_x][move.to_y];
+    const int     sign   = moving.side == side ? 1 : -1;
+    const int     s      = pawn_side_index(moving.side);
+    if (taken.kind == KIND_EMPTY && piece_moves_quietly(moving.kind)) {
+        const auto& placed = variant_twentieths()[s][moving.kind];
+        *out               = tally;
+        out->pieces += sign * (placed[board_square_index(move.to_x, move.to_y)] -
+                               placed[board_square_index(move.from_x, move.from_y)]);
+        return;
+    }
+    if (taken.kind == KIND_EMPTY && moving.kind == KIND_PAWN && move.from_x == move.to_x &&
+        move.promotion == 0 && s != 0) {
+        *out = tally;
+        out->pawns +=
+            sign * pawn_step_change(tally.pawn_rows[s], move.from_x, move.from_y, move.to_y);
+        out->pawn_rows[s][move.from_x] ^=
+            static_cast<std::uint8_t>((1u << move.from_y) ^ (1u << move.to_y));
+        return;
+    }
+    evaluate_tally_update(tally, before, after, changed, side, out);
 }
 
 int evaluate_tally_after(const EvalTally& tally, const Board* before, const Board* after,

@@ -60,6 +60,10 @@ void evaluate_tally(const Board* board, int side, EvalTally* tally);
 // squares of changed (a set of board_square_bit), written to out (not the given tally).
 void evaluate_tally_update(const EvalTally& tally, const Board* before, const Board* after,
                            std::uint64_t changed, int side, EvalTally* out);
+// The same for after reached from before by move, which changed the squares of changed: a
+// quiet move of a piece and a pawn's step ahead are tallied from the move alone.
+void evaluate_tally_update_move(const EvalTally& tally, const Board* before, const Board* after,
+                                const Move& move, std::uint64_t changed, int side, EvalTally* out);
 // The total tally of after, a board that differs from before (whose tally is given) at most on
 // the squares of changed (a set of board_square_bit).
 [[nodiscard]] int evaluate_tally_after(const EvalTally& tally, const Board* before,

@@ -165,7 +165,8 @@ Carried carry_facts(const Carried& carried, const Board* board, const Board* pos
                                                                     next.occupancy, move, mover)
                                          : board_royal_safety(position, board_other_side(mover));
     next.has_safety = true;
-    evaluate_tally_update(carried.tally, board, position, changed, eval_side, &next.tally);
+    evaluate_tally_update_move(carried.tally, board, position, move, changed, eval_side,
+                               &next.tally);
     next.grandparent_pass = nullptr;
     next.one_royal_each   = carried.one_royal_each;
     return next;

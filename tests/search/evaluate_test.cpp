@@ -294,6 +294,9 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                     EvalTally updated;
                     evaluate_tally_update(tally, &board, &after, changed, side, &updated);
                     expect_same_tally(updated, after, side);
+                    evaluate_tally_update_move(tally, &board, &after, move, changed, side,
+                                               &updated);
+                    expect_same_tally(updated, after, side);
                     int total = 0;
                     if (evaluate_tally_plain_move(evaluate_move_tallies(tally, side, mover), &board,
                                                   move, &total)) {
