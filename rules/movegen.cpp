@@ -206,44 +206,45 @@ template <class G> void gen_steps(G& g, int x, int y) {
 }
 
 template <class G> void gen_pawn(G& g, int x, int y) {
-    const Board* b            = g.board;
-    const Side   side         = b->squares[x][y].side;
-    const int    d            = side == SIDE_WHITE ? -1 : +1;
-    const int    start_row    = side == SIDE_WHITE ? 6 : 1;
-    const int    last_but_one = side == SIDE_WHITE ? 1 : 6;
-    const int    ahead        = y + d;
+    const Board*  b       = g.board;
+    const Square* squares = &b->squares[0][0];
+    const Side    side    = squares[board_square_index(x, y)].side;
+    const bool    white   = side == SIDE_WHITE;
+    const int     d       = white ? -1 : +1;
+    const int     ahead   = y + d;
     if (ahead < 0 || ahead > 7)
         return;  // a pawn on its last row has no move
 
-    auto empty = [b](int tx, int ty) { return b->squares[tx][ty].kind == KIND_EMPTY; };
-    auto enemy = [b, side](int tx, int ty) {
-        return b->squares[tx][ty].kind != KIND_EMPTY && b->squares[tx][ty].side != side;
+    const bool promotes = y == (white ? 1 : 6);
+    auto       enemy    = [squares, side](int i) {
+        return squares[i].kind != KIND_EMPTY && squares[i].side != side;
     };
-    if (empty(x, ahead)) {
-        if (y == last_but_one) {
+    // A step or a capture onto file tx of the row ahead, promoting four ways on the last row.
+    auto advance = [&g, x, y, ahead, promotes](int tx) {
+        if (promotes) {
             for (const int p : PROMOTIONS)
-                gate(g, x, y, x, ahead, p);
+                gate(g, x, y, tx, ahead, p);
         } else {
-            gate(g, x, y, x, ahead);
-            if (y == start_row && empty(x, ahead + d))
-                gate(g, x, y, x, ahead + d, 0, 1);
+            gate(g, x, y, tx, ahead);
         }
+    };
+    const int step = board_square_index(x, ahead);
+    if (squares[step].kind == KIND_EMPTY) {
+        advance(x);
+        const int start_row = white ? 6 : 1;
+        if (y == start_row && squares[step + d].kind == KIND_EMPTY)
+            gate(g, x, y, x, ahead + d, 0, 1);
     }
-    for (const int t : {x - 1, x + 1}) {
-        if (t < 0 || t > 7)
+    for (const int tx : {x - 1, x + 1}) {
+        if (tx < 0 || tx > 7)
             continue;
-        if (enemy(t, ahead)) {
-            if (y == last_but_one) {
-                for (const int p : PROMOTIONS)
-                    gate(g, x, y, t, ahead, p);
-            } else {
-                gate(g, x, y, t, ahead);
-            }
-        }
+        const int target = board_square_index(tx, ahead);
+        if (enemy(target))
+            advance(tx);
         // en passant: the pawn beside us has just made its double step
-        if (b->ep_active == 1 && b->ep_x == t && b->ep_y == y && enemy(t, y) &&
-            (empty(t, ahead) || enemy(t, ahead)))
-            gate(g, x, y, t, ahead);
+        if (b->ep_active == 1 && b->ep_x == tx && b->ep_y == y && enemy(target - d) &&
+            (squares[target].kind == KIND_EMPTY || enemy(target)))
+            gate(g, x, y, tx, ahead);
     }
 }
 
