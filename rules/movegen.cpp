@@ -255,7 +255,8 @@ struct CastlingsOpen {
     bool queenside;
     int  check_state;  // the generator's cached board_in_check, asked here when needed
 };
-CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state) {
+CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
+                             const BoardOccupancy* occupancy) {
     const Side side  = b->squares[x][y].side;
     const bool white = side == SIDE_WHITE;
 
@@ -274,12 +275,12 @@ CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state) {
     if (check_state == 0)
         return {false, false, check_state};
 
-    // The square passed over counts as attacked when the royal piece standing on it would be.
-    auto passed_over_attacked = [&](int px) {
-        Board copy;
-        board_copy_position(&copy, b);
-        board_shift_piece(&copy, x, y, px, y);
-        return board_square_attacked(&copy, px, y) == 0;
+    // The square passed over counts as attacked when the royal piece standing on it would be:
+    // when the enemy attacks that empty square with the royal piece lifted from its own.
+    const BoardOccupancy occupied = occupancy != nullptr ? *occupancy : board_occupancy(b);
+    auto                 passed_over_attacked = [&](int px) {
+        return board_attacked_by_sets(b, px, y, board_other_side(side), occupied,
+                                                      board_square_bit(x, y)) == 0;
     };
     return {kingside && !passed_over_attacked(5), queenside && !passed_over_attacked(3),
             check_state};
@@ -289,7 +290,7 @@ CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state) {
 template <class G> void gen_castling(G& g, int x, int y) {
     if (king_safety_filter != 1 || x != 4)
         return;
-    const CastlingsOpen open = castlings_open(g.board, x, y, g.check_state);
+    const CastlingsOpen open = castlings_open(g.board, x, y, g.check_state, g.occupancy);
     g.check_state            = open.check_state;
     if (open.kingside)
         gate(g, x, y, 6, y);
@@ -465,22 +466,23 @@ void movegen_all(Board* work, const Board* board, int side) {
     gen_side(g, side);
 }
 
-void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& safety, int x,
-                        int y) {
+void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& safety,
+                        const BoardOccupancy& occupancy, int x, int y) {
     // The generator is this function's own and never handed to a function not inlined here,
     // so a move written cannot alias its cursor, which stays in registers.
     Gen<ListOutput, false> g{list_output_open(list), board, Filter::none};
     g.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    g.occupancy   = &occupancy;
     gen_piece(g, x, y);
     output_close(g.out);
 }
 
 // A piece at a time: the one generator of every piece's moves to a list is movegen_piece_list's.
 void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
-                      std::uint64_t pieces) {
+                      const BoardOccupancy& occupancy, std::uint64_t pieces) {
     for (; pieces != 0; pieces &= pieces - 1) {
         const int i = std::countr_zero(pieces);
-        movegen_piece_list(list, board, safety, i >> 3, i & 7);
+        movegen_piece_list(list, board, safety, occupancy, i >> 3, i & 7);
     }
 }
 
@@ -540,6 +542,7 @@ int movegen_all_count(const Board* board, const RoyalSafety& safety,
     int                     count    = 0;
     Gen<CountOutput, false> g{{&count}, board, Filter::none};
     g.check_state       = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    g.occupancy         = &occupancy;
     std::uint64_t pawns = 0;
     for (; pieces != 0; pieces &= pieces - 1) {
         const int i       = std::countr_zero(pieces);

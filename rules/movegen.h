@@ -29,14 +29,15 @@ void movegen_legal(Board* work, const Board* board, int side);
 void movegen_all(Board* work, const Board* board, int side);
 // The same two, appending to a move list in generation order: the pool's list, read from its
 // head, runs from the last of these moves back to the first. The second takes the side as
-// the squares of its pieces (board_occupancy) and its board_royal_safety.
+// the squares of its pieces among the board's occupancy (board_occupancy), and its
+// board_royal_safety.
 void movegen_legal_list(MoveList* list, const Board* board, int side);
 void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
-                      std::uint64_t pieces);
+                      const BoardOccupancy& occupancy, std::uint64_t pieces);
 // The moves of the piece on (x, y) that movegen_all_list lists, appended in the same order:
 // the search generates a node's replies a piece at a time.
-void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& safety, int x,
-                        int y);
+void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& safety,
+                        const BoardOccupancy& occupancy, int x, int y);
 // How many moves movegen_all_list lists for the pieces of pieces, some of side's, with room for
 // all of them, found without writing them: all but castling counted from the squares of
 // occupancy (board_occupancy).

@@ -326,7 +326,7 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
             const int i = 63 - std::countl_zero(*pieces);
             *pieces &= ~(std::uint64_t{1} << i);
             first = replies->count;
-            movegen_piece_list(replies, position, safety, i >> 3, i & 7);
+            movegen_piece_list(replies, position, safety, *context.occupancy, i >> 3, i & 7);
             r = replies->count;  // the piece's newest move is met next
             continue;
         }
@@ -377,7 +377,7 @@ float leaves_node_search(PvLine* line, const LeafContext& context, MoveList* rep
     const std::uint64_t pieces      = next.occupancy.of_side[next_side];
     std::uint64_t       ungenerated = pieces;
     if (replies->capacity < MOVES_PER_SIDE_MAX) {
-        movegen_all_list(replies, context.position, next.safety, pieces);
+        movegen_all_list(replies, context.position, next.safety, next.occupancy, pieces);
         ungenerated = 0;
     }
     const float score = leaves_search(line, context, replies, &ungenerated, next.safety, next_side,
@@ -490,7 +490,8 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
         score =
             leaves_node_search(line, leaves, &replies, next, next_side, minimizing, alpha, beta);
     } else {
-        movegen_all_list(&replies, &position, next.safety, next.occupancy.of_side[next_side]);
+        movegen_all_list(&replies, &position, next.safety, next.occupancy,
+                         next.occupancy.of_side[next_side]);
         movepool_list_commit(replies);
         score = replies_search(line, &position, next, replies, depth - 1, minimizing, alpha, beta);
     }

@@ -273,7 +273,7 @@ bool piece_lists_agree(const Board* node, int side, const Board& work) {
             continue;
         Move     moves[64];
         MoveList list{moves, 0, 64};
-        movegen_piece_list(&list, node, safety, i >> 3, i & 7);
+        movegen_piece_list(&list, node, safety, occupancy, i >> 3, i & 7);
         for (int r = list.count - 1; r >= 0; --r)
             met.push_back(test_move_text(moves[r]));
     }
@@ -282,7 +282,7 @@ bool piece_lists_agree(const Board* node, int side, const Board& work) {
         const std::uint64_t before = k == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
         Move                moves[512];
         MoveList            whole{moves, 0, 512};
-        movegen_all_list(&whole, node, safety, pieces & before);
+        movegen_all_list(&whole, node, safety, occupancy, pieces & before);
         agrees = agrees && movegen_all_count(node, safety, occupancy, static_cast<Side>(side),
                                              pieces & before) == whole.count;
     }
@@ -376,11 +376,12 @@ struct ListForm {
     void (*list_form)(MoveList* list, const Board* board, int side);
 };
 
-// The search hands the list form the royal piece's safety and the squares of the side's pieces
-// it has worked out already.
+// The search hands the list form the royal piece's safety and the occupied squares it has
+// worked out already.
 void all_list_with_safety(MoveList* list, const Board* board, int side) {
-    movegen_all_list(list, board, board_royal_safety(board, side),
-                     board_occupancy(board).of_side[side]);
+    const BoardOccupancy occupancy = board_occupancy(board);
+    movegen_all_list(list, board, board_royal_safety(board, side), occupancy,
+                     occupancy.of_side[side]);
 }
 
 constexpr ListForm LIST_FORMS[] = {{"all", movegen_all, all_list_with_safety},
