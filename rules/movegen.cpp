@@ -249,7 +249,8 @@ template <class G> void gen_pawn(G& g, int x, int y) {
 }
 
 // The castlings open to the royal piece on (x, y), king side and queen side each decided by
-// itself. The attack tests come last, for a side whose rook and empty squares allow it.
+// itself. The attack tests come last, for a side whose rook and empty squares allow it; they
+// read the board's occupancy, worked out here where the generator has none.
 struct CastlingsOpen {
     bool kingside;
     bool queenside;
@@ -278,9 +279,10 @@ CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
     // The square passed over counts as attacked when the royal piece standing on it would be:
     // when the enemy attacks that empty square with the royal piece lifted from its own.
     const BoardOccupancy occupied = occupancy != nullptr ? *occupancy : board_occupancy(b);
+    const Side           enemy    = board_other_side(side);
+    const std::uint64_t  lifted   = board_square_bit(x, y);
     auto                 passed_over_attacked = [&](int px) {
-        return board_attacked_by_sets(b, px, y, board_other_side(side), occupied,
-                                                      board_square_bit(x, y)) == 0;
+        return board_attacked_by_sets(b, px, y, enemy, occupied, lifted) == 0;
     };
     return {kingside && !passed_over_attacked(5), queenside && !passed_over_attacked(3),
             check_state};
