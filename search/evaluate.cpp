@@ -556,7 +556,7 @@ bool moves_plainly(const Board* before, const Move& move, const Square& moving) 
 // row from_y to to_y among its side's pawns of rows (per file, bit y for a pawn on row y): the
 // file keeps its count of pawns, so only the neighbour terms of the pawn with the greatest y
 // can change.
-int pawn_step_change(const std::uint8_t (&rows)[8], int x, int from_y, int to_y) {
+inline int pawn_step_change(const std::uint8_t (&rows)[8], int x, int from_y, int to_y) {
     const unsigned after   = rows[x] ^ (1u << from_y) ^ (1u << to_y);
     const int      was_top = PAWN_FILE_TABLE.highest[rows[x]];
     const int      now_top = PAWN_FILE_TABLE.highest[after];
