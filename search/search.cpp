@@ -191,10 +191,10 @@ int score_twentieths(float score) {
     return static_cast<int>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
 }
 
-// What the leaves of one node of depth 2 share: the node's position, its tally for the
+// What the leaves of one node of depth 2 share: the node's position, its tallies for the
 // evaluated side, the orientation of their scores, the squares the position's pieces stand
-// on (its occupancy) and, when the node has a parent, the parent's pass and the squares the
-// node's own move changed.
+// on (its occupancy), when the node has a parent, the parent's pass and the squares the node's
+// own move changed, and the squares whose pieces' moves are tried for legality.
 struct LeafContext {
     const Board*          position;
     EvalMoveTallies       tallies;      // for the evaluated side, of the replies' mover
