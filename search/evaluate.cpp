@@ -343,16 +343,20 @@ void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalP
     const auto&   terms   = TERM_TABLE.terms[variant_index()];
     const Square* squares = &board->squares[0][0];
     PassState     state{};
+    int           kept = 0;
     for (int i = 0; i < 64; ++i) {
         prefix->score[i]       = state.score;
         prefix->own_bishops[i] = static_cast<std::int8_t>(state.own_bishops);
         prefix->own_rooks[i]   = static_cast<std::int8_t>(state.own_rooks);
-        const SquareTerms t    = (occupied >> i & 1) != 0
-                                     ? pass_square(&state, squares[i], i, side, terms)
-                                     : SquareTerms{0.0f, 0.0f};
-        prefix->terms[i][0]    = t.first;
-        prefix->terms[i][1]    = t.second;
+        prefix->kept_from[i]   = static_cast<std::uint8_t>(kept);
+        if ((occupied >> i & 1) == 0)
+            continue;
+        const SquareTerms t = pass_square(&state, squares[i], i, side, terms);
+        for (const float added : {t.first, t.second})
+            if (added != 0.0f)
+                prefix->kept[kept++] = added;
     }
+    prefix->kept_from[64]   = static_cast<std::uint8_t>(kept);
     prefix->score[64]       = state.score;
     prefix->own_bishops[64] = static_cast<std::int8_t>(state.own_bishops);
     prefix->own_rooks[64]   = static_cast<std::int8_t>(state.own_rooks);
@@ -391,6 +395,14 @@ ChangedCounts changed_counts(const Square* squares, int side, const EvalPrefix& 
     return counts;
 }
 
+// The score after adding, to score, the prefix's kept terms of the squares from first up to
+// (not including) end.
+float add_kept_terms(float score, const EvalPrefix& prefix, int first, int end) {
+    for (int k = prefix.kept_from[first]; k < prefix.kept_from[end]; ++k)
+        score += prefix.kept[k];
+    return score;
+}
+
 // The files that hold a square of a set: each file's byte is folded onto its lowest bit,
 // which then fills the byte again.
 std::uint64_t files_of(std::uint64_t squares) {
@@ -402,8 +414,8 @@ std::uint64_t files_of(std::uint64_t squares) {
 
 }  // namespace
 
-float evaluate_position_changed(const Board* board, int side, std::uint64_t occupied,
-                                const EvalPrefix& prefix, std::uint64_t changed) {
+float evaluate_position_changed(const Board* board, int side, const EvalPrefix& prefix,
+                                std::uint64_t changed) {
     const auto&         terms   = TERM_TABLE.terms[variant_index()];
     const Square*       squares = &board->squares[0][0];
     const ChangedCounts counts  = changed_counts(squares, side, prefix, changed);
@@ -411,23 +423,22 @@ float evaluate_position_changed(const Board* board, int side, std::uint64_t occu
     // A pawn's doubled term depends on the pawns before it on its file: on the files of the
     // changed squares, the pawns are read again too. Every other square adds what it added
     // in the prefix's pass.
-    const std::uint64_t reread = changed | (files_of(changed) & pawns);
     const int           start  = std::countr_zero(changed);
+    const std::uint64_t reread = (changed | (files_of(changed) & pawns)) & ~squares_before(start);
     float               score  = prefix.score[start];
-    for (std::uint64_t rest = occupied & ~squares_before(start); rest != 0; rest &= rest - 1) {
-        const int i = std::countr_zero(rest);
-        if ((reread >> i & 1) != 0) {
-            const Square&       square = squares[i];
-            const std::uint64_t before = counts.pawns[pawn_side_index(square.side)] &
-                                         file_squares(i >> 3) & squares_before(i);
-            const SquareTerms t = square_terms(square, i, side, before != 0, terms);
-            score += t.first;
-            score += t.second;
-        } else {
-            score += prefix.terms[i][0];
-            score += prefix.terms[i][1];
-        }
+    int                 next   = start;  // the first square not added yet
+    for (std::uint64_t rest = reread; rest != 0; rest &= rest - 1) {
+        const int i                = std::countr_zero(rest);
+        score                      = add_kept_terms(score, prefix, next, i);
+        const Square&       square = squares[i];
+        const std::uint64_t before =
+            counts.pawns[pawn_side_index(square.side)] & file_squares(i >> 3) & squares_before(i);
+        const SquareTerms t = square_terms(square, i, side, before != 0, terms);
+        score += t.first;
+        score += t.second;
+        next = i + 1;
     }
+    score = add_kept_terms(score, prefix, next, 64);
     // The neighbour terms are the prefix's while the pawns are.
     if (counts.pawns[SIDE_WHITE] == prefix.pawns[SIDE_WHITE] &&
         counts.pawns[SIDE_BLACK] == prefix.pawns[SIDE_BLACK])
@@ -438,10 +449,9 @@ float evaluate_position_changed(const Board* board, int side, std::uint64_t occu
     return finish_terms(score, neighbours, count, counts.own_bishops, counts.own_rooks);
 }
 
-float evaluate_grandchild(const Board* board, int side, std::uint64_t occupied,
-                          const EvalPrefix& grandparent, std::uint64_t parent_changed,
-                          std::uint64_t changed) {
-    return evaluate_position_changed(board, side, occupied, grandparent, parent_changed | changed);
+float evaluate_grandchild(const Board* board, int side, const EvalPrefix& grandparent,
+                          std::uint64_t parent_changed, std::uint64_t changed) {
+    return evaluate_position_changed(board, side, grandparent, parent_changed | changed);
 }
 
 float evaluate_position(const Board* board, int side) {

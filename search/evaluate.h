@@ -28,10 +28,12 @@ struct EvalTally {
 [[nodiscard]] float evaluate_position_among(const Board* board, int side, std::uint64_t occupied);
 // The float score's pass over a board for side: its score before each square, what it adds
 // at each, its counts and the board's pawns. A board that differs from this one only on a few
-// squares takes the additions of the others from it.
+// squares takes the additions of the others from it. A zero added leaves the score's bits as
+// they are (see evaluate_position_among), so only the terms that are not zeros are kept.
 struct EvalPrefix {
     float         score[65];        // before each square; [64] after the last
-    float         terms[64][2];     // what it adds at each square (zeros where nothing)
+    float         kept[128];        // the terms added that are not zeros, in the order added
+    std::uint8_t  kept_from[65];    // the first of them at or after each square; [64] the count
     std::int8_t   own_bishops[65];  // the evaluated side's seen before each square
     std::int8_t   own_rooks[65];
     std::uint64_t pawns[3];  // by side index (see EvalTally), as sets of board_square_bit
@@ -40,16 +42,15 @@ struct EvalPrefix {
 };
 // The prefix of a board whose pieces all stand on squares of occupied.
 void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalPrefix* prefix);
-// evaluate_position_among(board, side, occupied), for a board that differs from the prefix's
-// only on the squares of changed (a set of board_square_bit).
-[[nodiscard]] float evaluate_position_changed(const Board* board, int side, std::uint64_t occupied,
+// evaluate_position(board, side), for a board that differs from the prefix's only on the
+// squares of changed (a set of board_square_bit): only those squares are read.
+[[nodiscard]] float evaluate_position_changed(const Board* board, int side,
                                               const EvalPrefix& prefix, std::uint64_t changed);
-// evaluate_position_among(board, side, occupied) for a board two moves below the prefix's: the
-// first move changed the squares of parent_changed, the second those of changed (sets of
+// evaluate_position(board, side) for a board two moves below the prefix's: the first move
+// changed the squares of parent_changed, the second those of changed (sets of
 // board_square_bit).
-[[nodiscard]] float evaluate_grandchild(const Board* board, int side, std::uint64_t occupied,
-                                        const EvalPrefix& grandparent, std::uint64_t parent_changed,
-                                        std::uint64_t changed);
+[[nodiscard]] float evaluate_grandchild(const Board* board, int side, const EvalPrefix& grandparent,
+                                        std::uint64_t parent_changed, std::uint64_t changed);
 // Number of squares holding a piece of that side and kind.
 [[nodiscard]] int count_pieces(const Board* board, int side, int kind);
 // Tallies board for side.

@@ -227,16 +227,16 @@ const Board* leaf_board(LeafScore* leaf, const LeafContext& context) {
 }
 
 float leaf_float_score(const Board* leaf, const LeafContext& context, std::uint64_t changed) {
-    const std::uint64_t    occupied = board_occupied(*context.occupancy) | changed;
-    GrandparentPass* const pass     = context.grandparent_pass;
+    GrandparentPass* const pass = context.grandparent_pass;
     if (pass == nullptr)
-        return evaluate_position_among(leaf, context.tallies.side, occupied);
+        return evaluate_position_among(leaf, context.tallies.side,
+                                       board_occupied(*context.occupancy) | changed);
     if (!pass->made) {
         evaluate_prefix(pass->board, context.tallies.side, pass->occupied, &pass->prefix);
         pass->made = true;
     }
-    return evaluate_grandchild(leaf, context.tallies.side, occupied, pass->prefix,
-                               context.parent_changed, changed);
+    return evaluate_grandchild(leaf, context.tallies.side, pass->prefix, context.parent_changed,
+                               changed);
 }
 
 float leaf_value(LeafScore* leaf, const LeafContext& context) {

@@ -313,10 +313,9 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                     for (const int start : {64, first, first / 2, 0}) {
                         const std::uint64_t from_start =
                             start == 64 ? 0 : ~std::uint64_t{0} << start;
-                        EXPECT_EQ(
-                            float_bits(evaluate_position_changed(&after, side, occupied | changed,
-                                                                 prefix, changed | from_start)),
-                            score);
+                        EXPECT_EQ(float_bits(evaluate_position_changed(&after, side, prefix,
+                                                                       changed | from_start)),
+                                  score);
                     }
                 }
             }
@@ -342,7 +341,6 @@ int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
         board_copy_position(&child, grandparent);
         board_make_slot_move(&child, m);
         const std::uint64_t parent_changed = board_move_squares(grandparent, m->move);
-        const std::uint64_t child_occupied = board_occupied(board_occupancy(&child));
         Board               leaves{};
         movegen_all(&leaves, &child, board_other_side(static_cast<Side>(mover)));
         for (const MoveSlot* l = leaves.link; l != nullptr; l = l->next) {
@@ -351,8 +349,8 @@ int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
             board_make_slot_move(&leaf, l);
             const std::uint64_t changed = board_move_squares(&child, l->move);
             for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side)
-                if (float_bits(evaluate_grandchild(&leaf, side, child_occupied | changed,
-                                                   passes[side], parent_changed, changed)) !=
+                if (float_bits(
+                        evaluate_grandchild(&leaf, side, passes[side], parent_changed, changed)) !=
                     float_bits(evaluate_position(&leaf, side)))
                     ++mismatches;
         }
