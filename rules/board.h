@@ -221,6 +221,16 @@ void board_make_listed_move(Board* board, const Move& move);
 // the board with those squares cleared.
 [[nodiscard]] int board_attacked_by_sets(const Board* board, int x, int y, int attacker,
                                          const BoardOccupancy& occupancy, std::uint64_t lifted);
+// Whether the royal piece's move (not castling) from (fx, fy) to (tx, ty) leaves it attacked,
+// for a royal piece that is still its side's first after the move: exactly when the enemy
+// attacks the target on board with the royal piece lifted from its square (a piece taken there
+// attacks other squares only). Answered from board's occupancy, without playing the move.
+[[nodiscard]] inline bool board_royal_step_attacked(const Board* board, int fx, int fy, int tx,
+                                                    int ty, int mover,
+                                                    const BoardOccupancy& occupancy) {
+    return board_attacked_by_sets(board, tx, ty, board_other_side(static_cast<Side>(mover)),
+                                  occupancy, board_square_bit(fx, fy)) == 0;
+}
 // 0 and the square of side's first royal piece in board order; -1 if it has none.
 [[nodiscard]] int board_find_royal(const Board* board, int side, int* x, int* y);
 

@@ -251,13 +251,9 @@ bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* be
     if (before_occupancy == nullptr)
         return board_attacked_by(after, royal >> 3, royal & 7, attacker) == 0;
     if (royal == board_square_index(move.to_x, move.to_y) &&
-        !board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y)) {
-        // The royal piece moved there: attacked exactly when the enemy attacks that square
-        // with the royal piece lifted from its own (a piece taken there attacks other squares
-        // only).
-        return board_attacked_by_sets(before, royal >> 3, royal & 7, attacker, *before_occupancy,
-                                      board_square_bit(move.from_x, move.from_y)) == 0;
-    }
+        !board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y))
+        return board_royal_step_attacked(before, move.from_x, move.from_y, move.to_x, move.to_y,
+                                         mover, *before_occupancy);
     const BoardOccupancy occupancy =
         board_occupancy_after(*before_occupancy, after, board_move_squares(before, move));
     return board_attacked_by_sets(after, royal >> 3, royal & 7, attacker, occupancy, 0) == 0;

@@ -138,22 +138,16 @@ bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int
         return trial_leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
     if (board_move_surely_safe(g.safety, g.board, fx, fy, tx))
         return false;
-    if (g.occupancy != nullptr && royal_lands_first(g, fx, fy, tx, ty)) {
-        // The royal piece is then attacked on its target exactly when the enemy attacks that
-        // square with the royal piece lifted from its own (a piece taken there attacks other
-        // squares only).
-        const Side enemy = board_other_side(g.board->squares[fx][fy].side);
-        return board_attacked_by_sets(g.board, tx, ty, enemy, *g.occupancy,
-                                      board_square_bit(fx, fy)) == 0;
-    }
+    const Side mover = g.board->squares[fx][fy].side;
+    if (g.occupancy != nullptr && royal_lands_first(g, fx, fy, tx, ty))
+        return board_royal_step_attacked(g.board, fx, fy, tx, ty, mover, *g.occupancy);
     // The fast filter's trial knows where the royal piece stood, so it needs not look for it
     // on the copy.
     const Move move = make_move_fields(fx, fy, tx, ty, promotion, double_step);
     Board      copy;
     board_copy_position(&copy, g.board);
     board_make_listed_move(&copy, move);
-    return board_royal_attacked_after(g.safety, g.board, &copy, move,
-                                      g.board->squares[fx][fy].side);
+    return board_royal_attacked_after(g.safety, g.board, &copy, move, mover);
 }
 
 // Small enough to be inlined into every generator: the search generates without the filter.

@@ -203,6 +203,7 @@ struct LeafContext {
     GrandparentPass*      grandparent_pass;
     std::uint64_t         parent_changed;
     std::uint64_t         trial_squares;  // whose pieces' moves are tried for legality
+    int lone_royal;  // the mover's royal piece's square when it is its side's only one, else -1
 };
 
 // A leaf's score as its node compares it: negated in a minimising node, so that the node
@@ -248,6 +249,19 @@ float leaf_value(LeafScore* leaf, const LeafContext& context) {
         assert(score_twentieths(leaf->value) == leaf->twentieths);
     }
     return leaf->value;
+}
+
+// Whether the leaf's move leaves the mover's royal piece attacked. The lone royal piece's own
+// step is answered on the node's position, without playing the leaf.
+bool leaf_exposes_royal(LeafScore* leaf, const LeafContext& context, const RoyalSafety& safety,
+                        Side mover) {
+    const Move& q = *leaf->move;
+    if (board_square_index(q.from_x, q.from_y) == context.lone_royal &&
+        !board_castling_step(q.from_x, q.from_y, q.to_x, q.to_y))
+        return board_royal_step_attacked(context.position, q.from_x, q.from_y, q.to_x, q.to_y,
+                                         mover, *context.occupancy);
+    return board_royal_attacked_after(safety, context.position, leaf_board(leaf, context), q, mover,
+                                      context.occupancy);
 }
 
 // The leaf's tally in twentieths for the evaluated side; most moves need no board for it.
@@ -337,8 +351,7 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
         leaf->move    = &q;
         leaf->played  = false;
         if ((context.trial_squares & board_square_bit(q.from_x, q.from_y)) != 0 &&
-            board_royal_attacked_after(safety, position, leaf_board(leaf, context), q, mover,
-                                       context.occupancy))
+            leaf_exposes_royal(leaf, context, safety, mover))
             continue;
         ++node_count;
         leaf->known      = false;
@@ -489,7 +502,8 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
                                  carried.grandparent_pass,
                                  changed,
                                  next.one_royal_each ? board_trial_squares(next.safety, &position)
-                                                     : ~std::uint64_t{0}};
+                                                     : ~std::uint64_t{0},
+                                 next.one_royal_each ? next.safety.royal : -1};
         score =
             leaves_node_search(line, leaves, &replies, next, next_side, minimizing, alpha, beta);
     } else {
