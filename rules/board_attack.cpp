@@ -135,10 +135,11 @@ int board_attacked_by_sets(const Board* board, int x, int y, int attacker,
         set_holds(squares, board_step_targets[i].set & attackers, stepper))
         return 0;
     for (int d = 0; d < 8; ++d) {
-        const std::uint64_t blockers = board_ray_sets[i][d] & occupied;
-        if (blockers == 0)
+        // Only a ray that holds a piece of the attacker's can hold a slider attacking along it.
+        const std::uint64_t ray = board_ray_sets[i][d];
+        if ((ray & attackers) == 0)
             continue;
-        const Square& first = squares[board_ray_nearest(blockers, d)];
+        const Square& first = squares[board_ray_nearest(ray & occupied, d)];
         if (first.side == attacker && slides_along(first, d))
             return 0;
     }
