@@ -74,14 +74,18 @@ struct RoyalRays {
     std::uint64_t pinned;
 };
 
-RoyalRays walk_royal_rays(const Square* squares, std::uint64_t occupied, int royal, int side) {
-    const int attacker = board_other_side(static_cast<Side>(side));
-    RoyalRays rays{false, 0};
+RoyalRays walk_royal_rays(const Square* squares, const BoardOccupancy& occupancy, int royal,
+                          int side) {
+    const int           attacker = board_other_side(static_cast<Side>(side));
+    const std::uint64_t occupied = board_occupied(occupancy);
+    const std::uint64_t others   = occupied & ~occupancy.of_side[side];
+    RoyalRays           rays{false, 0};
     for (int d = 0; d < 8; ++d) {
-        std::uint64_t blockers = board_ray_sets[royal][d] & occupied;
-        if (blockers == 0)
+        // Only a ray that holds a piece of another side can hold an attacker or a pinner.
+        if ((board_ray_sets[royal][d] & others) == 0)
             continue;
-        const int first = board_ray_nearest(blockers, d);
+        std::uint64_t blockers = board_ray_sets[royal][d] & occupied;
+        const int     first    = board_ray_nearest(blockers, d);
         if (squares[first].side != side) {
             rays.line_attacks |= first_on_line_attacks(squares, royal, d, first, attacker);
             continue;
@@ -171,7 +175,7 @@ RoyalSafety safety_of_royals(const Board* board, const BoardOccupancy& occupancy
     const Square*   squares  = &board->squares[0][0];
     const int       attacker = board_other_side(static_cast<Side>(side));
     const PieceKind leaper   = game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
-    const RoyalRays rays     = walk_royal_rays(squares, board_occupied(occupancy), royal, side);
+    const RoyalRays rays     = walk_royal_rays(squares, occupancy, royal, side);
     safety.attacked =
         rays.line_attacks ||
         set_holds(squares, board_knight_targets[royal].set & occupancy.of_side[attacker], leaper);
