@@ -280,9 +280,10 @@ PvMove pv_move(const Board* board, const Move& move) {
 
 // Leaves whose tally ties the best leaf's, met since it became the best, in the order met.
 // Which of them the node keeps is decided by the float scores, but a leaf with a better tally
-// met later makes them all worse: they are compared only when that can no longer happen.
-// Compared in the order met, each with the best so far, they leave the first of the highest
-// float score the best, as comparing each when it was met would.
+// met later makes them all worse: they are compared only when that can no longer happen, or
+// when as many are held as there is room for. Compared in the order met, each with the best
+// so far, they leave the first of the highest float score the best, as comparing each when it
+// was met would.
 constexpr int TIES_HELD_MAX = 32;
 
 struct HeldTies {
