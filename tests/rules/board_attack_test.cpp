@@ -173,28 +173,12 @@ TEST(CheckDetection, LiteralPieceReachesTargetsByKind) {
 // The mismatches node_mismatches finds at every node of the tree below board, side to move,
 // depth plies deep (illegal moves too: positions with a royal piece en prise or taken).
 int tree_mismatches(const Board* board, int side, int depth, int (*node_mismatches)(const Board*)) {
-    int mismatches = node_mismatches(board);
-    if (depth == 0)
-        return mismatches;
-    Board work{};
-    movegen_all(&work, board, side);
-    for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
-        Board child;
-        board_copy_position(&child, board);
-        board_make_slot_move(&child, m);
-        mismatches += tree_mismatches(&child, board_other_side(static_cast<Side>(side)), depth - 1,
-                                      node_mismatches);
-    }
-    movepool_free_list(&work);
-    return mismatches;
+    return test_tree_sum(
+        board, side, depth, movegen_all,
+        [node_mismatches](const Board* node, int, const Board&) { return node_mismatches(node); });
 }
 
-struct Tree {
-    int         variant;
-    const char* fen;
-    int         side;
-};
-const Tree CHECK_TREES[] = {
+const TestTree CHECK_TREES[] = {
     {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
     {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
     {VARIANT_NORMAL, "7k/8/8/8/8/8/8/K5Rk w - -", 1},
@@ -203,7 +187,7 @@ const Tree CHECK_TREES[] = {
 };
 
 void expect_no_mismatch_in_trees(int (*node_mismatches)(const Board*)) {
-    for (const Tree& t : CHECK_TREES) {
+    for (const TestTree& t : CHECK_TREES) {
         SCOPED_TRACE(t.fen);
         const Board board = test_board(t.fen, t.variant);
         EXPECT_EQ(tree_mismatches(&board, t.side, 2, node_mismatches), 0);

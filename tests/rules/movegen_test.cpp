@@ -160,36 +160,19 @@ Texts literal_legal(const Board* board, int side) {
     return texts;
 }
 
-using Generator = void (*)(Board* work, const Board* board, int side);
-
 // The nodes of the tree of depth plies from board, each node's moves from generate, where
 // agrees(node, side, node's list) fails.
 template <typename Agrees>
-int tree_mismatches(const Board* board, int side, int depth, Generator generate,
+int tree_mismatches(const Board* board, int side, int depth, TestGenerator generate,
                     const Agrees& agrees) {
-    Board work{};
-    generate(&work, board, side);
-    int mismatches = agrees(board, side, work) ? 0 : 1;
-    if (depth > 0)
-        for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
-            Board child;
-            board_copy_position(&child, board);
-            board_make_slot_move(&child, m);
-            mismatches += tree_mismatches(&child, board_other_side(static_cast<Side>(side)),
-                                          depth - 1, generate, agrees);
-        }
-    movepool_free_list(&work);
-    return mismatches;
+    return test_tree_sum(board, side, depth, generate,
+                         [&agrees](const Board* node, int node_side, const Board& work) {
+                             return agrees(node, node_side, work) ? 0 : 1;
+                         });
 }
 
-struct Tree {
-    int         variant;
-    const char* fen;
-    int         side;
-};
-
 // Trees with checks, pins, en passant, promotions, castling and two royal pieces.
-const Tree LEGALITY_TREES[] = {
+const TestTree LEGALITY_TREES[] = {
     {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
     {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
     {VARIANT_NORMAL, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1},
@@ -201,7 +184,7 @@ const Tree LEGALITY_TREES[] = {
 };
 
 TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
-    for (const Tree& t : LEGALITY_TREES) {
+    for (const TestTree& t : LEGALITY_TREES) {
         SCOPED_TRACE(t.fen);
         const Board board  = test_board(t.fen, t.variant);
         const auto  agrees = [](const Board* node, int side, const Board& work) {
@@ -214,7 +197,7 @@ TEST(MoveGeneration, LegalListEqualsTryingEveryMove) {
 // Perft counts its last ply's moves without listing them: the count equals the legal list's
 // length at every node of the trees.
 TEST(MoveGeneration, LegalCountEqualsTheLegalListsLength) {
-    for (const Tree& t : LEGALITY_TREES) {
+    for (const TestTree& t : LEGALITY_TREES) {
         SCOPED_TRACE(t.fen);
         const Board board  = test_board(t.fen, t.variant);
         const auto  agrees = [](const Board* node, int side, const Board& work) {
@@ -250,7 +233,7 @@ bool trial_squares_hold_every_risk(const Board* node, int side, const Board& wor
 }
 
 TEST(MoveGeneration, TrialSquaresHoldEveryMoveThatMayExposeTheRoyalPiece) {
-    for (const Tree& t : LEGALITY_TREES) {
+    for (const TestTree& t : LEGALITY_TREES) {
         SCOPED_TRACE(t.fen);
         const Board board = test_board(t.fen, t.variant);
         EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, trial_squares_hold_every_risk),
@@ -290,7 +273,7 @@ bool piece_lists_agree(const Board* node, int side, const Board& work) {
 }
 
 TEST(MoveGeneration, PieceListsAndCountsEqualTheWholeList) {
-    for (const Tree& t : LEGALITY_TREES) {
+    for (const TestTree& t : LEGALITY_TREES) {
         SCOPED_TRACE(t.fen);
         const Board board = test_board(t.fen, t.variant);
         EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, piece_lists_agree), 0);
@@ -349,7 +332,7 @@ int carried_fact_mismatches(const Board* board, int side, const RoyalSafety& car
 }
 
 TEST(MoveGeneration, FactsCarriedAlongALineEqualFreshOnes) {
-    const Tree trees[] = {
+    const TestTree trees[] = {
         {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
         {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
         {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
@@ -359,7 +342,7 @@ TEST(MoveGeneration, FactsCarriedAlongALineEqualFreshOnes) {
         {VARIANT_NORMAL, "k7/8/8/8/8/8/K7/K7 w - -", 1},     // the first passes the second
         {VARIANT_NORMAL, "8/8/8/8/8/8/8/Kk6 w - -", 1},      // one royal piece takes the other
     };
-    for (const Tree& t : trees) {
+    for (const TestTree& t : trees) {
         SCOPED_TRACE(t.fen);
         const Board board = test_board(t.fen, t.variant);
         EXPECT_EQ(carried_fact_mismatches(&board, t.side, board_royal_safety(&board, t.side),
@@ -371,8 +354,8 @@ TEST(MoveGeneration, FactsCarriedAlongALineEqualFreshOnes) {
 // The search and perft take their lists in the pool's stack: the same moves as the pool's
 // list (read newest first), with the pool's use and peak moving exactly as slot by slot.
 struct ListForm {
-    const char* name;
-    Generator   pool_form;
+    const char*   name;
+    TestGenerator pool_form;
     void (*list_form)(MoveList* list, const Board* board, int side);
 };
 
@@ -425,14 +408,14 @@ void expect_same_reading(const ListReading& pool, const ListReading& list) {
 }
 
 TEST(MoveGeneration, ListFormsEqualThePoolLists) {
-    const Tree trees[] = {
+    const TestTree trees[] = {
         {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
         {VARIANT_NORMAL, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1},
         {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
         {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
     };
     for (const ListForm& form : LIST_FORMS)
-        for (const Tree& t : trees) {
+        for (const TestTree& t : trees) {
             SCOPED_TRACE(std::string(form.name) + " " + t.fen);
             const Board board  = test_board(t.fen, t.variant);
             const auto  agrees = [&form](const Board* node, int side, const Board&) {
@@ -626,7 +609,7 @@ Texts generated_texts(const Board& work) {
 
 TEST(MoveGeneration, ListEqualsSteppingFromEverySquare) {
     // Pieces on every edge and corner, castling both ways, en passant and promotions.
-    const Tree trees[] = {
+    const TestTree trees[] = {
         {VARIANT_NORMAL, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
         {VARIANT_NORMAL, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1},
         {VARIANT_NORMAL, "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6", 1},
@@ -634,7 +617,7 @@ TEST(MoveGeneration, ListEqualsSteppingFromEverySquare) {
         {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
         {VARIANT_KNIGHTMATE, "m3k2m/1P6/8/3q4/8/2M5/4P1p1/M3K2M b - -", 2},
     };
-    for (const Tree& t : trees) {
+    for (const TestTree& t : trees) {
         SCOPED_TRACE(t.fen);
         const Board board  = test_board(t.fen, t.variant);
         const auto  agrees = [](const Board* node, int side, const Board& work) {
