@@ -77,14 +77,13 @@ void clock_set_level(int moves_per_period_arg, int base_centiseconds, int increm
 }
 
 void clock_account_elapsed() {
-    if (clock_seconds_left == NO_CLOCK) {
-        return;
-    }
     const std::int64_t now = platform_time_seconds();
-    // A calendar clock that stands still or is set back charges nothing.
+    // A calendar clock that stands still or is set back charges nothing. Without a clock the
+    // move's own seconds are still counted, so that the cap on one move's thinking holds.
     if (now > clock_mark) {
         const int elapsed = static_cast<int>(now - clock_mark);
-        clock_seconds_left -= elapsed;
+        if (clock_seconds_left != NO_CLOCK)
+            clock_seconds_left -= elapsed;
         move_seconds_spent += elapsed;
         clock_mark = now;
     }
@@ -92,6 +91,9 @@ void clock_account_elapsed() {
 
 void clock_start_engine_move() {
     if (clock_seconds_left == NO_CLOCK) {
+        // No clock to charge: the turn's own seconds are counted from now.
+        clock_mark         = platform_time_seconds();
+        move_seconds_spent = 0;
         return;
     }
     // The opponent's thinking time since the last mark is charged here too.

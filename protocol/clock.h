@@ -21,9 +21,10 @@ void clock_clear();
 void clock_set_time(int centiseconds);
 // The "level" command: moves per period, base time and increment in centiseconds.
 void clock_set_level(int moves_per_period_arg, int base_centiseconds, int increment_centiseconds);
-// Start of an engine turn: charges the time since the last mark and starts the move's clock.
+// Start of an engine turn: charges the time since the last mark and starts the move's clock;
+// without a clock it only starts counting the turn's seconds.
 void clock_start_engine_move();
-// Charges the time since the last charge to the current move.
+// Charges the time since the last charge to the current move (and to the clock, if any).
 void clock_account_elapsed();
 // -1 while the search may go on; 0 when it is to stop and play its best move.
 [[nodiscard]] int clock_may_continue();

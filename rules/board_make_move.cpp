@@ -18,6 +18,15 @@ void lose_castling(Board* board, Side side, bool queenside, bool kingside) {
     }
 }
 
+// A move from or onto a rook's corner (a1, h1, a8, h8) costs that corner's castling, whatever
+// moves there or is taken there: a rook that left its corner, or was taken on it, no longer
+// castles, even if another one stands there later.
+void lose_castling_at_corner(Board* board, int x, int y) {
+    if ((x != 0 && x != 7) || (y != 0 && y != 7))
+        return;
+    lose_castling(board, y == 7 ? SIDE_WHITE : SIDE_BLACK, x == 0, x == 7);
+}
+
 }  // namespace
 
 void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion, int double_step) {
@@ -52,9 +61,8 @@ void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion
         board->squares[tx][fy].kind == KIND_PAWN && board->ep_x == tx && board->ep_y == fy)
         board_clear_square(board, tx, fy);
 
-    // A rook that leaves or reaches the a- or h-file anywhere costs that castling.
-    if (moved.kind == KIND_ROOK)
-        lose_castling(board, moved.side, fx == 0 || tx == 0, fx == 7 || tx == 7);
+    lose_castling_at_corner(board, fx, fy);
+    lose_castling_at_corner(board, tx, ty);
 
     // The marker lives through exactly one reply.
     if (!marker_set)

@@ -114,6 +114,33 @@ TEST(EngineCommands, VariantKnightmateChangesTheRules) {
     run_cases(std::begin(cases), std::end(cases));
 }
 
+// Castling rights are lost on the rook's corner only: the h1 rook's trip over a3 (normal
+// chess) or a3 and c3 (Knightmate) costs the king side, never the queen side. The a1 rook
+// leaving its corner and coming back costs the queen side.
+TEST(EngineCommands, CastlingAfterARookCrossedTheAFileAwayFromItsCorner) {
+    // clang-format off
+    const Case cases[] = {
+        {{"force", "usermove h2h4", "usermove a7a6", "usermove h1h3", "usermove a6a5",
+          "usermove h3a3", "usermove b7b6", "usermove a3b3", "usermove c7c6", "usermove b1c3",
+          "usermove d7d6", "usermove d2d3", "usermove e7e6", "usermove c1d2", "usermove f7f6",
+          "usermove e2e3", "usermove g7g6", "usermove d1e2", "usermove h7h6", "usermove e1c1"},
+         {}},
+        {{"variant knightmate", "force", "usermove h2h4", "usermove a7a6", "usermove h1h3",
+          "usermove a6a5", "usermove h3a3", "usermove b7b6", "usermove a3c3", "usermove c7c6",
+          "usermove b2b4", "usermove d7d6", "usermove b1b2", "usermove e7e6", "usermove d2d3",
+          "usermove f7f6", "usermove c1d2", "usermove g7g6", "usermove e2e3", "usermove h7h6",
+          "usermove d1e2", "usermove b6b5", "usermove e1c1"},
+         {}},
+        {{"force", "usermove b1c3", "usermove a7a6", "usermove d2d3", "usermove a6a5",
+          "usermove c1d2", "usermove b7b6", "usermove e2e3", "usermove b6b5", "usermove d1e2",
+          "usermove c7c6", "usermove a1b1", "usermove c6c5", "usermove b1a1", "usermove d7d6",
+          "usermove e1c1"},
+         {"Illegal move: e1c1"}},
+    };
+    // clang-format on
+    run_cases(std::begin(cases), std::end(cases));
+}
+
 TEST(EngineCommands, KnightmatePromotionToTheKingSteppingPieceIsWrittenM) {
     // White: royal piece a1, pawn e7; Black: royal piece h1. The promoted piece shows what it
     // became by the moves that follow: it steps like a king (e8d7), it cannot slide (e8e6).

@@ -124,12 +124,15 @@ TEST_F(Clock, ChargingTakesWholeSecondsSinceTheMark) {
     EXPECT_GE(clock_mark, before);
 }
 
-TEST_F(Clock, NothingIsChargedWithoutAClockOrWhenTheCalendarGoesBack) {
+TEST_F(Clock, WithoutAClockOnlyTheMovesSecondsAreCounted) {
     clock_mark = platform_time_seconds() - 50;
-    clock_account_elapsed();  // no clock
+    clock_account_elapsed();
     EXPECT_EQ(clock_seconds_left, NO_CLOCK);
-    EXPECT_EQ(move_seconds_spent, 0);
+    EXPECT_GE(move_seconds_spent, 50);
+    EXPECT_GE(clock_mark, platform_time_seconds() - 1);
+}
 
+TEST_F(Clock, NothingIsChargedWhenTheCalendarGoesBack) {
     clock_seconds_left = 100;
     freeze_charging();
     const std::int64_t mark = clock_mark;
@@ -169,12 +172,24 @@ TEST_F(Clock, TurnStartResetsTheSpentTimeAndTheWholeGameClock) {
     EXPECT_EQ(move_seconds_spent, 0);
 }
 
-TEST_F(Clock, TurnStartWithoutAClockDoesNothing) {
+// A game without a clock (no "time", no "level") still caps one move's thinking at 30 seconds:
+// the turn's seconds are counted from its start, though no clock is made up.
+TEST_F(Clock, TurnWithoutAClockStopsAfter30Seconds) {
     move_seconds_spent = 12;
+    clock_mark         = platform_time_seconds() - 500;  // the opponent's time is not counted
     StdoutCapture capture;
     clock_start_engine_move();
     EXPECT_TRUE(capture.stop().empty());
-    EXPECT_EQ(move_seconds_spent, 12);
+    EXPECT_EQ(move_seconds_spent, 0);
+    EXPECT_EQ(clock_seconds_left, NO_CLOCK);
+
+    clock_account_elapsed();
+    EXPECT_EQ(clock_may_continue(), -1);
+    clock_mark -= 31;  // as if the search had run for 31 seconds since the last poll
+    clock_account_elapsed();
+    EXPECT_GE(move_seconds_spent, 31);
+    EXPECT_EQ(clock_may_continue(), 0);
+    EXPECT_EQ(clock_seconds_left, NO_CLOCK);
 }
 
 TEST_F(Clock, LevelWithoutTimeSwitchesTheClockOffAndStopsEverySearch) {

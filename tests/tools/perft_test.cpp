@@ -44,6 +44,15 @@ constexpr PerftCase CASES[] = {
     {VARIANT_KNIGHTMATE, "rmbqkbmr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RMBQKBMR w KQkq f6 0 4", 4, 258816},
     {VARIANT_KNIGHTMATE, "4k3/1P4P1/8/8/8/8/1p4p1/4K3 w - - 0 1", 5, 203592},
     {VARIANT_KNIGHTMATE, "8/8/8/3k4/8/2M5/4P3/4K3 w - - 0 1", 6, 378277},
+    // Castling after rooks stepped onto or off the a- and h-files away from their corners,
+    // and after a corner rook moved: counts on which Fairy-Stockfish 11.1 and Sjaak II 1.4.1
+    // agree.
+    {VARIANT_NORMAL, "4k3/8/8/8/8/8/1R6/R3K3 w Q -", 3, 3839},
+    {VARIANT_NORMAL, "4k3/8/8/8/8/8/6R1/4K2R w K -", 3, 3591},
+    {VARIANT_NORMAL, "R3k3/8/8/8/8/8/8/R3K3 w Q -", 3, 2086},
+    {VARIANT_NORMAL, "r3k3/8/8/8/8/8/r7/4K3 b q -", 3, 1835},
+    {VARIANT_KNIGHTMATE, "4k3/8/8/8/8/8/1R6/R3K3 w Q -", 3, 2897},
+    {VARIANT_KNIGHTMATE, "r3k3/8/8/8/8/8/r7/4K3 b q -", 3, 1525},
 };
 // clang-format on
 
