@@ -11,7 +11,7 @@
 #include "rules/board.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
-#include "tools/fen.h"
+#include "rules/fen.h"
 #include "tools/perft.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "rules/board.h"
+#include "rules/fen.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
 #include "tools/bench.h"
 #include "tools/bench_args.h"
-#include "tools/fen.h"
 #include "tools/perft.h"
 
 namespace {

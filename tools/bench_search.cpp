@@ -11,13 +11,13 @@
 #include "protocol/clock.h"
 #include "protocol/dispatch.h"
 #include "rules/board.h"
+#include "rules/fen.h"
 #include "rules/move.h"
 #include "search/movepool.h"
 #include "search/search.h"
 #include "tools/bench.h"
 #include "tools/bench_args.h"
 #include "tools/bench_search.h"
-#include "tools/fen.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // tools/game_mirror.cpp - a front end's copy of a game, kept with the rules library.
 #include "tools/game_mirror.h"
 
+#include "rules/fen.h"
 #include "rules/move.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
-#include "tools/fen.h"
 
 GameMirror mirror_start(int variant) {
     GameMirror mirror;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "rules/board.h"
+#include "rules/fen.h"
 #include "support/engine_process.h"
-#include "tools/fen.h"
 #include "tools/game_mirror.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "platform/platform.h"
 #include "protocol/clock.h"
 #include "protocol/dispatch.h"
+#include "rules/fen.h"
 #include "search/search.h"
 #include "support/input_pipe.h"
 #include "support/reset_state.h"
 #include "support/transcript.h"
-#include "tools/fen.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "rules/board.h"
+#include "rules/fen.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
 #include "support/rules_env.h"
-#include "tools/fen.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 
 #include "protocol/clock.h"
 #include "rules/board.h"
+#include "rules/fen.h"
 #include "rules/movegen.h"
 #include "search/movepool.h"
 #include "search/search.h"
 #include "support/input_pipe.h"
 #include "support/reference_search.h"
 #include "support/rules_env.h"
-#include "tools/fen.h"
 
 namespace {
 

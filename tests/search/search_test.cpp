@@ -14,9 +14,9 @@
 #include "protocol/clock.h"
 #include "protocol/dispatch.h"
 #include "rules/board.h"
+#include "rules/fen.h"
 #include "search/movepool.h"
 #include "support/input_pipe.h"
-#include "tools/fen.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/fen.h"
 #include "search/movepool.h"
-#include "tools/fen.h"
 
 namespace {
 

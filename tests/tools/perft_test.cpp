@@ -8,9 +8,9 @@
 #include <string>
 
 #include "rules/board.h"
+#include "rules/fen.h"
 #include "search/movepool.h"
 #include "support/rules_env.h"
-#include "tools/fen.h"
 #include "tools/perft.h"
 
 namespace {

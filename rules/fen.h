@@ -1,4 +1,4 @@
-// tools/fen.h - reading a position from Forsyth-Edwards notation, for the bench and the tests.
+// rules/fen.h - reading a position from Forsyth-Edwards notation ("setboard", bench, tests).
 #pragma once
 
 struct Board;

@@ -1,5 +1,5 @@
-// tools/fen.cpp - Forsyth-Edwards notation reader.
-#include "tools/fen.h"
+// rules/fen.cpp - Forsyth-Edwards notation reader.
+#include "rules/fen.h"
 
 #include <cstdio>
 #include <cstring>
