@@ -36,6 +36,9 @@ constexpr const char* USAGE_LINES[] = {
     "Chess Engine Communication Protocol.",
     "You may query some information or request behavioural changes through",
     "the following command line options:",
+    "     -a   Play with any front end: protocol version 1 or 2, moves with",
+    "          or without usermove, analysis and setboard, nothing refused.",
+    "          Starting the program as quorvanel-any does the same",
     "     -s   Do not print out all the startup garbage. Useful when",
     "          starting up as a backend and if you do not want all those",
     "          usage instructions printed out that your automatic frontend",
@@ -89,7 +92,7 @@ void print_version() {
     print_banner_once();
     std::printf("Version %s Build %d (MS Windows)\n", engine_version, engine_build);
     std::puts("Supported Chess Engine Communication Protocol featureset:");
-    std::printf("  %s\n", feature_list);
+    std::printf("  %s\n", dispatch_feature_list());
 }
 
 void print_usage() {
@@ -104,6 +107,23 @@ void print_changelog() {
     std::puts(CHANGELOG_TEXT);
 }
 
+// The program's second name, for front ends that cannot pass it options: started under it,
+// the engine plays with any front end as with -a.
+constexpr const char* ANY_FRONT_END_NAMES[] = {"quorvanel-any", "quorvanel-any.exe"};
+
+bool started_as_any_front_end(const char* program) {
+    const char* name = program;
+    for (const char* c = program; *c != '\0'; ++c) {
+        if (*c == '/' || *c == '\\')
+            name = c + 1;
+    }
+    for (const char* any_name : ANY_FRONT_END_NAMES) {
+        if (str_equals_nocase(name, any_name) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Reads the arguments in order; letters may be combined ("-sv"). The first of v, h, c
 // prints its text and ends the reading; letters after it are never looked at.
 int read_options(int argc, char** argv) {
@@ -115,6 +135,9 @@ int read_options(int argc, char** argv) {
         }
         for (const char* letter = arg + 1; *letter != '\0'; ++letter) {
             switch (*letter) {
+            case 'a':
+                any_front_end = 1;
+                break;
             case 's':
                 quiet_start = 1;
                 break;
@@ -188,6 +211,8 @@ int main(int argc, char** argv) {
     // not end us with a broken pipe. A failure here is reported by input_channel_init.
     (void)platform_console_init();
     exe_directory_init();
+    if (argc > 0 && started_as_any_front_end(argv[0]))
+        any_front_end = 1;
     const int options = read_options(argc, argv);
     if (options != OPTIONS_RUN)
         return options == OPTIONS_DONE ? 0 : -1;

@@ -15,11 +15,14 @@ float         increment_seconds     = 0.0f;
 std::int64_t  clock_mark            = 0;
 int           move_seconds_spent    = 0;
 std::uint32_t stopwatch_start_ticks = 0;
+int           clock_move_seconds    = 0;
 
 namespace {
 
 constexpr int MOVE_SECONDS_HARD_LIMIT = 30;  // no move is thought about longer
 constexpr int BUDGET_MOVES_MAX = 20;  // the budget spreads the clock over at most this many moves
+// A fixed time per move ends the search at this share of it, so that the move arrives in time.
+constexpr int MOVE_TIME_PERCENT_USED = 90;
 
 // Chooses the budget from the increment when the clock runs low (the budget plus a margin
 // of 5 seconds would not fit), 10 seconds more than the increment, else the increment alone.
@@ -65,6 +68,7 @@ void clock_set_time(int centiseconds) {
 }
 
 void clock_set_level(int moves_per_period_arg, int base_centiseconds, int increment_centiseconds) {
+    clock_move_seconds    = 0;  // a time control replaces a fixed time per move
     moves_to_go           = 0;
     clock_seconds_left    = base_centiseconds / 100;
     moves_per_period      = moves_per_period_arg;
@@ -116,9 +120,19 @@ void clock_start_engine_move() {
     }
 }
 
+void clock_set_move_time(int seconds) {
+    clock_move_seconds = seconds > 0 ? seconds : 0;
+}
+
 int clock_may_continue() {
     if (move_seconds_spent > MOVE_SECONDS_HARD_LIMIT) {
         return 0;
+    }
+    if (clock_move_seconds > 0) {
+        // The stopwatch started with the search, so it counts this move's hundredths.
+        const long long allowed =
+            clock_move_seconds * static_cast<long long>(MOVE_TIME_PERCENT_USED);
+        return stopwatch_centiseconds() < allowed ? -1 : 0;
     }
     if (clock_seconds_left != NO_CLOCK && clock_seconds_left <= 1) {
         return 0;

@@ -14,6 +14,7 @@ extern float         increment_seconds;    // increment of the first "level" tha
 extern std::int64_t  clock_mark;           // calendar second up to which time is charged
 extern int           move_seconds_spent;   // seconds charged since the engine's turn began
 extern std::uint32_t stopwatch_start_ticks;  // tick count when the stopwatch was started
+extern int           clock_move_seconds;  // "st": seconds for every move, 0 without (kept by "new")
 
 // Puts every clock variable but the stopwatch back to its start value; the mark becomes now.
 void clock_clear();
@@ -26,6 +27,8 @@ void clock_set_level(int moves_per_period_arg, int base_centiseconds, int increm
 void clock_start_engine_move();
 // Charges the time since the last charge to the current move (and to the clock, if any).
 void clock_account_elapsed();
+// "st": every move gets seconds of thinking, whatever the clock holds; 0 ends that.
+void clock_set_move_time(int seconds);
 // -1 while the search may go on; 0 when it is to stop and play its best move.
 [[nodiscard]] int clock_may_continue();
 // -1 when the engine has a clock, 0 when it has none.

@@ -25,6 +25,11 @@
 //   random, hard, easy      state 1 v1; edit                             -> nothing
 //   piece placement "Ke1"   edit mode only
 //   anything else           "Error (unknown command): %s"
+//
+// The mode for any front end (any_front_end 1, option -a) refuses no front end: "xboard" (or
+// any first line) starts a normal game, a front end that never sends "protover" is played as
+// one that did, the features need no confirmation, and rows of its own come before the table:
+// analysis, setboard, sd and st, white and black, bare moves, and words it takes quietly.
 #include "protocol/dispatch.h"
 
 #include <algorithm>
@@ -39,11 +44,14 @@
 #include "frontend/input.h"
 #include "frontend/output.h"
 #include "frontend/str.h"
+#include "protocol/analysis.h"
 #include "protocol/clock.h"
 #include "protocol/game.h"
 #include "protocol/greeting.h"
 #include "protocol/negotiation.h"
+#include "rules/fen.h"
 #include "rules/move.h"
+#include "search/search.h"
 
 int  protocol_state     = 0;
 int  colors_accepted    = 0;
@@ -54,15 +62,23 @@ int  edit_mode          = 0;
 Side edit_side          = SIDE_WHITE;
 int  greeting_sent      = 0;
 int  new_game_pending   = 0;
+int  any_front_end      = 0;
 
 const char feature_list[] =
     "ping=1 playother=0 variants=\"normal,knightmate,berolina\" analyze=0 sigterm=0 sigint=0 "
     "time=1 usermove=1 setboard=0 colors=0 name=1 nps=0 ics=0 debug=1 pause=0 memory=0 san=0 "
     "reuse=1";
 
+// What the mode for any front end offers, and only that: no variant it cannot play.
+const char feature_list_any_front_end[] =
+    "ping=1 playother=0 variants=\"normal,knightmate\" analyze=1 sigterm=0 sigint=0 time=1 "
+    "usermove=1 setboard=1 colors=0 name=1 nps=0 ics=0 debug=1 pause=0 memory=0 san=0 draw=0 "
+    "reuse=1";
+
 namespace {
 
 constexpr int LEVEL_FIELD_MAX = 19;
+constexpr int ROW_NONE        = 1;  // the word is no row of this table: the next one decides
 
 // Lines read during the rest of a search that a "new" ended; they belong to the new game.
 // However many a front end sends meanwhile, none may be lost.
@@ -97,9 +113,16 @@ int protocol_v1() {
     return DISPATCH_END;
 }
 
-// 0 when both vital features were accepted; otherwise the refusal has been sent.
+// The handshake as the game's commands see it: in the mode for any front end, one that never
+// sends "protover" (protocol version 1) is played as one that did.
+int handshake_state() {
+    return any_front_end == 1 && protocol_state == 1 ? 2 : protocol_state;
+}
+
+// 0 when both vital features were accepted (or any front end is played); otherwise the
+// refusal has been sent.
 int features_confirmed() {
-    if (colors_accepted == 1 && usermove_accepted == 1) {
+    if ((colors_accepted == 1 && usermove_accepted == 1) || any_front_end == 1) {
         return 0;
     }
     report_features_unconfirmed();
@@ -213,6 +236,25 @@ void level_command(char* argument) {
                     centiseconds_saturated(std::atoi(argument) * 100LL));
 }
 
+// The log entry and the error line for a move game_apply_user_move refused with result.
+void report_user_move_refused(int result, const char* argument) {
+    log_write_line("Invalid move.");
+    switch (result) {
+    case USER_MOVE_UNREADABLE:
+        gui_send_formatted("Error (ambiguous move): %s", argument);
+        break;
+    case USER_MOVE_IN_CHECK:
+        gui_send_formatted("Illegal move (in check): %s", argument);
+        break;
+    case USER_MOVE_MOVING_IN_CHECK:
+        gui_send_formatted("Illegal move (moving in check): %s", argument);
+        break;
+    default:
+        gui_send_formatted("Illegal move: %s", argument);
+        break;
+    }
+}
+
 int usermove_command(const char* argument) {
     const int result = game_apply_user_move(argument);
     switch (result) {
@@ -231,21 +273,8 @@ int usermove_command(const char* argument) {
         log_write_line("Stalemate.");
         gui_send_line("1/2-1/2 {Stalemate}");
         return DISPATCH_GO_ON;
-    case USER_MOVE_UNREADABLE:
-        log_write_line("Invalid move.");
-        gui_send_formatted("Error (ambiguous move): %s", argument);
-        return DISPATCH_GO_ON;
-    case USER_MOVE_IN_CHECK:
-        log_write_line("Invalid move.");
-        gui_send_formatted("Illegal move (in check): %s", argument);
-        return DISPATCH_GO_ON;
-    case USER_MOVE_MOVING_IN_CHECK:
-        log_write_line("Invalid move.");
-        gui_send_formatted("Illegal move (moving in check): %s", argument);
-        return DISPATCH_GO_ON;
     default:
-        log_write_line("Invalid move.");
-        gui_send_formatted("Illegal move: %s", argument);
+        report_user_move_refused(result, argument);
         return DISPATCH_GO_ON;
     }
 }
@@ -269,7 +298,7 @@ bool is_word(const char* word, const char* command) {
 }
 
 int post_command(char* word) {
-    if (protocol_state == 1) {
+    if (handshake_state() == 1) {
         report_not_legal_now(word);  // and the check below still decides
     }
     if (features_confirmed() != 0) {
@@ -281,7 +310,7 @@ int post_command(char* word) {
 }
 
 int variant_command(char* word, const char* argument, int searching) {
-    if (protocol_state == 1) {
+    if (handshake_state() == 1) {
         report_not_legal_now(word);  // and the check below still decides
     }
     if (features_confirmed() != 0) {
@@ -301,7 +330,7 @@ int variant_command(char* word, const char* argument, int searching) {
 }
 
 int ping_command(char* word, const char* argument) {
-    if (protocol_state == 1) {
+    if (handshake_state() == 1) {
         return not_legal(word);
     }
     gui_send_formatted("pong %s", argument);
@@ -312,7 +341,7 @@ int result_command(char* word, int searching) {
     // A search started by "go" in force mode is the engine's turn as much as one after a
     // user move: the game's end stops it too.
     const bool engine_thinks = searching == 1 && game_mode == GAME_MODE_FORCE;
-    if (protocol_state == 1 || (game_mode != GAME_MODE_ENGINE && !engine_thinks) ||
+    if (handshake_state() == 1 || (game_mode != GAME_MODE_ENGINE && !engine_thinks) ||
         edit_mode == 1) {
         return not_legal(word);
     }
@@ -322,7 +351,7 @@ int result_command(char* word, int searching) {
 }
 
 int force_command(char* word, int searching) {
-    if (protocol_state == 1) {
+    if (handshake_state() == 1) {
         return protocol_v1();
     }
     if (searching == 1 || game_mode != GAME_MODE_ENGINE || edit_mode == 1) {
@@ -338,7 +367,7 @@ int quit_command() {
 }
 
 int new_command(int searching) {
-    if (protocol_state == 1) {
+    if (handshake_state() == 1) {
         return protocol_v1();
     }
     if (features_confirmed() != 0) {
@@ -354,7 +383,7 @@ int new_command(int searching) {
 }
 
 int name_command(char* word, const char* argument, int searching) {
-    if (protocol_state == 1 || searching == 1 || game_mode == GAME_MODE_NONE || edit_mode == 1) {
+    if (handshake_state() == 1 || searching == 1 || game_mode == GAME_MODE_NONE || edit_mode == 1) {
         return not_legal(word);
     }
     if (greeting_sent == 0) {
@@ -370,7 +399,7 @@ int game_runs() {
 
 // "time", "otim" (the opponent's clock is not used) and "level".
 int clock_command(char* word, char* argument) {
-    if (protocol_state == 1 || game_runs() != 0 || edit_mode == 1) {
+    if (handshake_state() == 1 || game_runs() != 0 || edit_mode == 1) {
         return not_legal(word);
     }
     if (is_word(word, "time")) {
@@ -382,7 +411,7 @@ int clock_command(char* word, char* argument) {
 }
 
 int go_command(char* word, int searching) {
-    if (protocol_state == 1 || searching == 1 || game_runs() != 0 || edit_mode == 1) {
+    if (handshake_state() == 1 || searching == 1 || game_runs() != 0 || edit_mode == 1) {
         return not_legal(word);
     }
     negotiation_closed = 1;
@@ -390,14 +419,14 @@ int go_command(char* word, int searching) {
 }
 
 int move_now_command(char* word, int searching) {
-    if (searching == 0 || protocol_state < 2 || edit_mode == 1) {
+    if (searching == 0 || handshake_state() < 2 || edit_mode == 1) {
         return not_legal(word);
     }
     return DISPATCH_MOVE_NOW;
 }
 
 int usermove_row(char* word, const char* argument, int searching) {
-    if (protocol_state == 1) {
+    if (handshake_state() == 1) {
         // A version-1 front end is told, but the engine goes on.
         report_protocol_v1();
         return DISPATCH_GO_ON;
@@ -410,7 +439,7 @@ int usermove_row(char* word, const char* argument, int searching) {
 
 // "remove" and "retract" take back two half-moves, "undo" one; only force mode acts.
 int takeback_command(char* word, int searching) {
-    if (protocol_state == 1) {
+    if (handshake_state() == 1) {
         return protocol_v1();
     }
     const bool undo = is_word(word, "undo");
@@ -426,7 +455,7 @@ int takeback_command(char* word, int searching) {
 }
 
 int edit_command(char* word, int searching) {
-    if (protocol_state == 1) {
+    if (handshake_state() == 1) {
         return protocol_v1();
     }
     if (searching == 1 || game_mode == GAME_MODE_NONE || edit_mode == 1) {
@@ -439,10 +468,7 @@ int edit_command(char* word, int searching) {
 
 // "c" toggles the side of placed pieces, "#" clears the board, "." leaves edit mode with
 // the position as it stands.
-int edit_step_command(char* word, int searching) {
-    if (searching == 1 || edit_mode == 0) {
-        return not_legal(word);
-    }
+void edit_step(const char* word) {
     if (is_word(word, "c")) {
         edit_side = edit_side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
     } else if (is_word(word, "#")) {
@@ -450,12 +476,19 @@ int edit_step_command(char* word, int searching) {
     } else {
         edit_mode = 0;
     }
+}
+
+int edit_step_command(char* word, int searching) {
+    if (searching == 1 || edit_mode == 0) {
+        return not_legal(word);
+    }
+    edit_step(word);
     return DISPATCH_GO_ON;
 }
 
 // "random", "hard" and "easy" change nothing.
 int play_style_command(char* word) {
-    if (protocol_state == 1) {
+    if (handshake_state() == 1) {
         return protocol_v1();
     }
     if (edit_mode == 1) {
@@ -464,10 +497,218 @@ int play_style_command(char* word) {
     return DISPATCH_GO_ON;
 }
 
+// ---- The mode for any front end ----
+
+// Words a front end sends that change nothing here: play styles, pondering (never done), the
+// memory and cores it offers (the pool is fixed), the opponent's clock, draw offers, hints.
+constexpr const char* QUIET_WORDS[] = {"random", "easy",  "hard",    "computer", "ponder",
+                                       "memory", "depth", "otim",    "draw",     "hint",
+                                       "bk",     "cores", "egtpath", "option",   "exit"};
+
+bool is_quiet_word(const char* word) {
+    return std::any_of(std::begin(QUIET_WORDS), std::end(QUIET_WORDS),
+                       [word](const char* quiet) { return is_word(word, quiet); });
+}
+
+// Whether text reads as a move in coordinate form (or "O-O", "O-O-O") for the side to move.
+bool reads_as_move(const char* text) {
+    int fx = 0, fy = 0, tx = 0, ty = 0, promotion = 0;
+    return move_parse(text, side_to_move, &fx, &fy, &tx, &ty, &promotion) == 0;
+}
+
+// "variant" names either variant the mode offers, in whatever mode the game is.
+int any_variant_command(char* word, const char* argument, int searching) {
+    if (searching == 1 && analysis_active == 0) {
+        return not_legal(word);
+    }
+    if (str_equals_nocase(argument, "knightmate") == 0) {
+        game_new(VARIANT_KNIGHTMATE);
+    } else if (str_equals_nocase(argument, "normal") == 0) {
+        game_new(VARIANT_NORMAL);
+    } else {
+        std::printf("Error (unknown variant): Variant '%s' is not supported/known\n", argument);
+        std::fflush(stdout);
+        return DISPATCH_GO_ON;
+    }
+    negotiation_closed = 1;
+    return DISPATCH_GO_ON;
+}
+
+// "setboard FEN" in the game's variant; a game that had ended goes on in force mode.
+int setboard_command(const char* argument) {
+    Board position{};
+    int   side = 0;
+    char  error[FEN_ERROR_MAX];
+    if (fen_read(argument, game_variant, &position, &side, error) != 0) {
+        log_write_formatted("Position refused: %s", error);
+        gui_send_line("tellusererror Illegal position");
+        return DISPATCH_GO_ON;
+    }
+    game_set_position(&position, side);
+    if (game_mode == GAME_MODE_NONE) {
+        game_set_force_mode();
+    }
+    return DISPATCH_GO_ON;
+}
+
+// "white" and "black" (protocol version 1): that side is to move, the engine plays the other.
+int colour_command(char* word, int searching) {
+    if (searching == 1 || edit_mode == 1) {
+        return not_legal(word);
+    }
+    side_to_move = is_word(word, "white") ? SIDE_WHITE : SIDE_BLACK;
+    engine_side  = board_other_side(static_cast<Side>(side_to_move));
+    return DISPATCH_GO_ON;
+}
+
+// The position changed under the running analysis: the search stops and starts again.
+int restart_analysis() {
+    analysis_position_changed();
+    return DISPATCH_MOVE_NOW;
+}
+
+// A move while analysing is played for the side to move, and the analysis goes on from the
+// position after it (mate and stalemate too: the front end announces the end of its game).
+int analysis_move(const char* text) {
+    const int result = game_apply_user_move(text);
+    if (result != USER_MOVE_MADE && result != USER_MOVE_MATES && result != USER_MOVE_STALEMATES) {
+        report_user_move_refused(result, text);
+        return DISPATCH_GO_ON;
+    }
+    game_set_force_mode();
+    return restart_analysis();
+}
+
+// Rows that act while analysing: the search runs on a copy of the position, so the game may
+// change under it; every change restarts the analysis.
+int analysis_row(char* word, char* argument) {
+    if (is_word(word, "exit")) {
+        analysis_active = 0;
+        return DISPATCH_MOVE_NOW;
+    }
+    if (edit_mode == 1 && (is_word(word, "c") || is_word(word, "#") || is_word(word, "."))) {
+        edit_step(word);
+        return edit_mode == 0 ? restart_analysis() : DISPATCH_GO_ON;
+    }
+    if (edit_mode == 1) {
+        return piece_placement(word) == 0 ? DISPATCH_GO_ON : ROW_NONE;
+    }
+    if (is_word(word, ".")) {
+        analysis_send_status();
+        return DISPATCH_GO_ON;
+    }
+    if (is_word(word, "edit")) {
+        edit_mode = 1;
+        return DISPATCH_GO_ON;
+    }
+    if (is_word(word, "usermove")) {
+        return analysis_move(argument);
+    }
+    if (reads_as_move(word)) {
+        return analysis_move(word);
+    }
+    if (is_word(word, "undo") || is_word(word, "remove")) {
+        game_undo_move();
+        if (is_word(word, "remove")) {
+            game_undo_move();
+        }
+        return restart_analysis();
+    }
+    if (is_word(word, "new") || is_word(word, "variant") || is_word(word, "setboard")) {
+        if (is_word(word, "new")) {
+            start_new_game();
+        } else if (is_word(word, "variant")) {
+            any_variant_command(word, argument, 1);
+        } else {
+            setboard_command(argument);
+        }
+        game_set_force_mode();
+        return restart_analysis();
+    }
+    if (is_word(word, "analyze") || is_word(word, "force") || is_word(word, "?") ||
+        is_word(word, "result")) {
+        return DISPATCH_GO_ON;  // the analysis simply goes on
+    }
+    return ROW_NONE;
+}
+
+// Rows of the mode for any front end, tried before the table.
+int any_front_end_row(char* word, char* argument, int searching) {
+    if (analysis_active == 1) {
+        const int result = analysis_row(word, argument);
+        if (result != ROW_NONE) {
+            return result;
+        }
+    }
+    if (is_word(word, "accepted") || is_word(word, "rejected")) {
+        // Whatever a front end accepts or rejects, the engine plays on with the rest.
+        if (is_word(word, "accepted") && str_equals_nocase(argument, "usermove") == 0) {
+            usermove_accepted = 1;
+        } else if (is_word(word, "accepted") && str_equals_nocase(argument, "colors") == 0) {
+            colors_accepted = 1;
+        }
+        return DISPATCH_GO_ON;
+    }
+    if (is_word(word, "variant")) {
+        return any_variant_command(word, argument, searching);
+    }
+    if (is_word(word, "force") && game_mode != GAME_MODE_ENGINE) {
+        // Force mode again, or after the game's end: the moves that follow are played.
+        if (searching == 1 || edit_mode == 1) {
+            return not_legal(word);
+        }
+        game_set_force_mode();
+        return DISPATCH_GO_ON;
+    }
+    if (is_word(word, "white") || is_word(word, "black")) {
+        return colour_command(word, searching);
+    }
+    if (is_word(word, "sd")) {
+        search_depth_max = std::max(0, std::atoi(argument));
+        return DISPATCH_GO_ON;
+    }
+    if (is_word(word, "st")) {
+        clock_set_move_time(std::atoi(argument));
+        return DISPATCH_GO_ON;
+    }
+    if (is_word(word, "analyze") || is_word(word, "setboard")) {
+        if (searching == 1 || edit_mode == 1) {
+            return not_legal(word);
+        }
+        return is_word(word, "analyze") ? analysis_run() : setboard_command(argument);
+    }
+    if (is_quiet_word(word)) {
+        return DISPATCH_GO_ON;
+    }
+    if (edit_mode == 0 && reads_as_move(word)) {
+        return usermove_row(word, word, searching);
+    }
+    return ROW_NONE;
+}
+
+// ---- The table ----
+
+// "xboard"; in the mode for any front end it also starts a normal game, as a front end that
+// speaks version 1 of the protocol sends no "new" before its first "go".
+int xboard_command(char* word) {
+    const bool first  = protocol_state == 0;
+    const int  result = negotiation_xboard(word);
+    if (any_front_end == 1 && first) {
+        start_new_game();
+    }
+    return result;
+}
+
 // Every row after the handshake's first line, in table order.
 int command_table(char* word, char* argument, int searching) {
     if (is_word(word, "xboard")) {
-        return negotiation_xboard(word);
+        return xboard_command(word);
+    }
+    if (any_front_end == 1) {
+        const int result = any_front_end_row(word, argument, searching);
+        if (result != ROW_NONE) {
+            return result;
+        }
     }
     if (is_word(word, "nopost") || is_word(word, "post")) {
         return post_command(word);
@@ -548,7 +789,11 @@ int command_line(char* line, int searching) {
     }
     char  word[DISPATCH_WORD_MAX + 1];
     char* argument = split_command(line, word);
-    if (!is_word(word, "xboard") && protocol_state == 0) {
+    if (!is_word(word, "xboard") && protocol_state == 0 && any_front_end == 1) {
+        // Any front end is played, also one that does not say "xboard" first.
+        char xboard[] = "xboard";
+        xboard_command(xboard);
+    } else if (!is_word(word, "xboard") && protocol_state == 0) {
         gui_send_line("If you're just some human, sorry there is no proper interface! Better "
                       "leave the usage to the GUI frontends.");
         gui_send_line("Use XBoard/WinBoard, Checkmate, PyChess or others.");
@@ -568,6 +813,10 @@ void dispatch_command_word(const char* line, char* word) {
     char copy[INPUT_LINE_MAX + 1];
     str_copy_bounded(copy, line, INPUT_LINE_MAX);
     split_command(copy, word);
+}
+
+const char* dispatch_feature_list() {
+    return any_front_end == 1 ? feature_list_any_front_end : feature_list;
 }
 
 void report_not_legal_now(char* word) {

@@ -19,9 +19,14 @@ extern int  edit_mode;           // 1 between "edit" and "."
 extern Side edit_side;           // side of pieces placed in edit mode; toggled by "c"
 extern int  greeting_sent;       // 1 once the opponent has been greeted in this game
 extern int  new_game_pending;    // 1 while a search ends because "new" arrived during it
+extern int  any_front_end;       // 1: the mode for any front end (option -a), which refuses none
 
-// The feature list announced after "feature " and printed by -v.
+// The feature list announced after "feature " and printed by -v; and the one of the mode for
+// any front end.
 extern const char feature_list[];
+extern const char feature_list_any_front_end[];
+// The feature list of the engine's mode.
+[[nodiscard]] const char* dispatch_feature_list();
 
 // Handles one input line. 0 go on; -1 end the engine; inside a search (searching 1) also
 // -2 stop and play the best move found, -3 "new" arrived.

@@ -21,6 +21,8 @@ namespace {
 // Positions right after each half-move since the last new game, oldest first; the start
 // position is not stored.
 std::vector<Board> history;
+// The position before the oldest entry: the variant's start, or the one "setboard" gave.
+Board history_base{};
 
 void flip_side() {
     side_to_move = side_to_move == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
@@ -51,6 +53,7 @@ int history_size() {
 void game_new(int variant) {
     game_variant = variant;
     board_setup_start(&game_board, variant);
+    board_copy_position(&history_base, &game_board);
     game_mode = GAME_MODE_ENGINE;
     clock_clear();
     side_to_move = SIDE_WHITE;
@@ -167,11 +170,18 @@ void game_undo_move() {
     }
     history.pop_back();
     if (history.empty()) {
-        board_setup_start(&game_board, game_variant);
+        board_copy_position(&game_board, &history_base);
     } else {
         board_copy_position(&game_board, &history.back());
     }
     flip_side();
+}
+
+void game_set_position(const Board* position, int side) {
+    board_copy_position(&game_board, position);
+    board_copy_position(&history_base, position);
+    side_to_move = side;
+    history_clear();
 }
 
 void game_set_force_mode() {

@@ -43,6 +43,8 @@ void game_new(int variant);
 [[nodiscard]] int engine_move_and_report();
 // Takes back the newest half-move; acts only in force mode with a non-empty history.
 void game_undo_move();
+// "setboard": the game goes on from position with side to move; taking moves back ends there.
+void game_set_position(const Board* position, int side);
 // Force mode on ("force").
 void game_set_force_mode();
 // Back from force mode to the engine playing; other modes stay.

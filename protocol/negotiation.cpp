@@ -62,7 +62,7 @@ int negotiation_protover(char* word) {
         return 0;
     }
     protocol_state = 2;
-    gui_send_formatted("feature %s", feature_list);
+    gui_send_formatted("feature %s", dispatch_feature_list());
     gui_send_formatted("feature myname=\"Quorvanel %s\"", engine_version);
     gui_send_line("feature option=\"Author -string Ostrevane\"");
     gui_send_line("feature option=\"About -string Quorvanel plays normal chess and Knightmate "

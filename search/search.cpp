@@ -27,8 +27,11 @@
 #include "search/thinking.h"
 
 int          search_count      = 0;
+int          search_depth_max  = 0;
 int          node_count        = 0;
 int          root_depth        = 0;
+int          root_moves        = 0;
+int          root_moves_done   = 0;
 int          stop_requested    = 0;
 int          abort_requested   = 0;
 std::int64_t search_node_total = 0;
@@ -38,7 +41,7 @@ namespace {
 constexpr int   FIRST_DEPTH         = 2;
 constexpr int   ALWAYS_DEPTH        = 5;   // every search goes this deep
 constexpr int   SECOND_SEARCH_DEPTH = 6;   // the second search of a game without a clock
-constexpr int   MAX_DEPTH           = 12;  // from the third search of a game
+constexpr int   MAX_DEPTH           = 12;  // from the third search of a game, and in analysis
 constexpr float ITERATION_NO_BEST   = -1000.0f;
 // No piece has more moves than a queen in the middle of an empty board, and no side more
 // pieces than there are squares.
@@ -91,6 +94,9 @@ void pv_append_text(char* pv, const PvLine& line) {
     }
 }
 
+// 1 while an analysis runs: it deepens until a command stops it, whatever the clock says.
+int analysing = 0;
+
 // Reads a command that has arrived and asks the clock: true when the node must end now.
 bool poll_ends_node() {
     char*     line   = nullptr;
@@ -112,6 +118,10 @@ bool poll_ends_node() {
         if (d < 0)
             return false;  // any other refusal: search on without asking the clock
     }
+    // An analysis knows no clock; once a command has stopped it, every poll ends its node,
+    // so that it restarts at once on the new position.
+    if (analysing == 1)
+        return stop_requested == 1;
     clock_account_elapsed();
     if (clock_may_continue() == 0) {
         stop_requested = 1;
@@ -540,10 +550,24 @@ CandidateMove* candidates_from_moves(const Board* roots) {
     return head;
 }
 
+int candidates_count(const CandidateMove* head) {
+    int count = 0;
+    for (const CandidateMove* c = head; c != nullptr; c = c->next)
+        ++count;
+    return count;
+}
+
 // Whether the depth schedule allows the iteration at depth (already past the first one).
 bool schedule_allows(int depth) {
+    if (analysing == 1)
+        return depth <= MAX_DEPTH;
+    if (search_depth_max > 0 && depth > search_depth_max)
+        return false;
     if (depth <= ALWAYS_DEPTH)
         return true;
+    // A fixed time per move is spent deepening as far as the third search of a game would.
+    if (clock_move_seconds > 0)
+        return depth <= MAX_DEPTH;
     if (depth <= MAX_DEPTH && search_count > 2)
         return true;
     if (clock_is_set() != 0)
@@ -623,6 +647,7 @@ int search_iteration(const Board* board, CandidateMove** list, int depth) {
         return -1;
 
     bool interrupted = false;
+    root_moves_done  = 0;
     for (const CandidateMove* m = *list; m != nullptr; m = m->next) {
         char line[PV_MAX + 1] = "";
         root_depth            = depth;
@@ -642,6 +667,7 @@ int search_iteration(const Board* board, CandidateMove** list, int depth) {
         scored.score         = s;
         candidates_insert_sorted(&sorted, &scored);
         any_done = true;
+        ++root_moves_done;
     }
     if (interrupted) {
         // The moves not searched to the end keep the scores of the previous iteration.
@@ -658,7 +684,7 @@ int search_iteration(const Board* board, CandidateMove** list, int depth) {
     search_node_total += node_count;
     if (sorted == nullptr)
         return -1;
-    if (any_done && post_thinking == 1)
+    if (any_done && (post_thinking == 1 || analysing == 1))
         thinking_send_line(depth, sorted->score, stopwatch_centiseconds(), node_count, best_line);
     return any_above ? 0 : -1;
 }
@@ -681,6 +707,7 @@ int search_best_move(const Board* board, int* from_x, int* from_y, int* to_x, in
         return -4;
 
     CandidateMove* list = candidates_from_moves(&roots);
+    root_moves          = candidates_count(list);
     for (int depth = FIRST_DEPTH;; ++depth) {
         if (depth > FIRST_DEPTH && !schedule_allows(depth))
             break;
@@ -720,4 +747,16 @@ int search_best_move(const Board* board, int* from_x, int* from_y, int* to_x, in
     candidates_free(&list);
     movepool_free_list(&roots);
     return 0;
+}
+
+int search_analyse(const Board* board, int side) {
+    // An analysis is not one of the game's searches: the game's depth schedule goes on as if
+    // it had not run.
+    const int count = search_count;
+    analysing       = 1;
+    int       fx = 0, fy = 0, tx = 0, ty = 0, promotion = 0, double_step = 0;
+    const int result = search_best_move(board, &fx, &fy, &tx, &ty, &promotion, &double_step, side);
+    analysing        = 0;
+    search_count     = count;
+    return result == -2 ? -2 : 0;
 }

@@ -27,8 +27,11 @@ struct CandidateMove {
 };
 
 extern int          search_count;       // searches since the last new game
+extern int          search_depth_max;   // "sd": no iteration of a game deeper than this; 0 none
 extern int          node_count;         // nodes entered with a legal move in the current iteration
 extern int          root_depth;         // depth of the current iteration
+extern int          root_moves;         // root moves of the current search
+extern int          root_moves_done;    // root moves searched so far in the current iteration
 extern int          stop_requested;     // end the search and play the best move so far
 extern int          abort_requested;    // end the search without a move
 extern std::int64_t search_node_total;  // nodes of every iteration since start-up (bench)
@@ -37,6 +40,11 @@ extern std::int64_t search_node_total;  // nodes of every iteration since start-
 // candidate list, -2 aborted, -3 resign (best score -998.5 or lower), -4 no move.
 int search_best_move(const Board* board, int* from_x, int* from_y, int* to_x, int* to_y,
                      int* promotion, int* double_step, int side);
+
+// Analysis of board for side: deepens without a clock until a command read while thinking
+// stops it or the depth runs out, with a thinking line after each iteration, and plays
+// nothing. 0 when it has ended so; -2 when the input ended or "quit" came.
+int search_analyse(const Board* board, int side);
 
 // Scores move (of the side to move in board) searched to depth (1: play and evaluate) with
 // the window (alpha, beta); minimizing 1 for a move of the engine's side. Appends the move's

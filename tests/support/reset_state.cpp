@@ -1,6 +1,7 @@
 // tests/support/reset_state.cpp - puts process-wide engine state back to its start values.
 #include "support/reset_state.h"
 
+#include "protocol/analysis.h"
 #include "protocol/clock.h"
 #include "protocol/dispatch.h"
 #include "protocol/game.h"
@@ -16,6 +17,9 @@ void reset_protocol_state() {
     edit_side          = SIDE_WHITE;
     greeting_sent      = 0;
     new_game_pending   = 0;
+    any_front_end      = 0;
+    analysis_active    = 0;
+    analysis_restart   = 0;
 
     game_board   = Board{};
     side_to_move = 0;
@@ -23,7 +27,8 @@ void reset_protocol_state() {
     game_mode    = GAME_MODE_NONE;
     game_variant = 0;
     history_clear();
-    search_count = 0;
+    search_count     = 0;
+    search_depth_max = 0;
 
     clock_seconds_left    = NO_CLOCK;
     clock_reset_seconds   = NO_CLOCK;
@@ -34,4 +39,5 @@ void reset_protocol_state() {
     clock_mark            = 0;
     move_seconds_spent    = 0;
     stopwatch_start_ticks = 0;
+    clock_move_seconds    = 0;
 }
