@@ -112,6 +112,31 @@ TEST_F(EngineProgram, VersionPrintsTheFeatureList) {
     EXPECT_EQ(out_.substr(out_.size() - tail.size()), tail);
 }
 
+// The mode for any front end, by its option (combined with others, as the letters are) or by
+// the program's second name: "-av" prints its own feature list, and under the second name a
+// front end that speaks version 1 of the protocol is played, not refused.
+TEST_F(EngineProgram, OptionAndSecondNameChooseTheModeForAnyFrontEnd) {
+    EXPECT_EQ(run({"-av"}, ""), 0);
+    const std::string any_list = std::string("  ") + feature_list_any_front_end + "\n";
+    ASSERT_GE(out_.size(), any_list.size());
+    EXPECT_EQ(out_.substr(out_.size() - any_list.size()), any_list);
+
+    const std::string version1 = "xboard\nnew\nforce\nusermove e2e4\nping 1\nquit\n";
+    EXPECT_EQ(run({"-s"}, version1), 0);
+    EXPECT_EQ(out_.find("pong 1"), std::string::npos) << out_;  // refused and ended at "new"
+    EXPECT_EQ(run({"-sa"}, version1), 0);
+    EXPECT_EQ(out_, "pong 1\n");
+
+    const std::filesystem::path program = command_.back();
+    const std::filesystem::path second =
+        program.parent_path() /
+        (std::string("quorvanel-any") + (program.extension() == ".exe" ? ".exe" : ""));
+    std::filesystem::copy_file(program, second);
+    command_.back() = second.string();
+    EXPECT_EQ(run({"-s"}, version1), 0);
+    EXPECT_EQ(out_, "pong 1\n");
+}
+
 TEST_F(EngineProgram, ChangelogAndUsageEndAsDesigned) {
     EXPECT_EQ(run({"-c"}, ""), 0);
     EXPECT_EQ(out_.substr(out_.size() - 2), "\n\n");  // the changelog is followed by an empty line

@@ -192,6 +192,32 @@ TEST_F(Clock, TurnWithoutAClockStopsAfter30Seconds) {
     EXPECT_EQ(clock_seconds_left, NO_CLOCK);
 }
 
+// "st": the search stops at nine tenths of the time per move, measured by the stopwatch that
+// starts with it, whatever the clock holds; "level" ends the fixed time.
+TEST_F(Clock, TimePerMoveStopsAtNineTenthsOfIt) {
+    clock_set_move_time(2);
+    clock_seconds_left = 100;
+    moves_to_go        = -1;
+    struct Case {
+        std::uint32_t ms_thought;
+        int           result;
+    };
+    for (const Case c : {Case{1000, -1}, Case{1700, -1}, Case{1850, 0}, Case{2500, 0}}) {
+        SCOPED_TRACE(c.ms_thought);
+        stopwatch_start_ticks = platform_tick_ms() - c.ms_thought;
+        EXPECT_EQ(clock_may_continue(), c.result);
+    }
+    move_seconds_spent = 31;  // the cap on one move's thinking still holds
+    stopwatch_start();
+    EXPECT_EQ(clock_may_continue(), 0);
+
+    clock_set_move_time(-3);
+    EXPECT_EQ(clock_move_seconds, 0);
+    clock_set_move_time(2);
+    clock_set_level(40, 30000, 0);
+    EXPECT_EQ(clock_move_seconds, 0);
+}
+
 TEST_F(Clock, LevelWithoutTimeSwitchesTheClockOffAndStopsEverySearch) {
     clock_set_level(0, 30000, 0);
     freeze_charging();

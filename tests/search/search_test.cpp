@@ -113,18 +113,20 @@ class Search : public ::testing::Test {
             ASSERT_EQ(movepool_init(), 0);
         }
         movepool_reset();
-        game_variant       = VARIANT_NORMAL;
-        node_count         = 0;
-        stop_requested     = 0;
-        abort_requested    = 0;
-        post_thinking      = 0;
-        search_count       = 0;
-        clock_seconds_left = NO_CLOCK;
+        game_variant    = VARIANT_NORMAL;
+        node_count      = 0;
+        stop_requested  = 0;
+        abort_requested = 0;
+        post_thinking   = 0;
+        search_count    = 0;
+        clock_clear();  // no clock, and the move's seconds counted from now
     }
     void TearDown() override {
         input_.reset();
         post_thinking      = 0;
         search_count       = 0;
+        search_depth_max   = 0;
+        clock_move_seconds = 0;
         stop_requested     = 0;
         abort_requested    = 0;
         clock_seconds_left = NO_CLOCK;
@@ -406,25 +408,53 @@ TEST_F(Search, DepthScheduleBySearchCountAndClock) {
         const char* name;
         int         searches_before;
         int         clock;
+        int         depth_max;     // "sd", 0 none
+        int         move_seconds;  // "st", 0 none
         int         last_depth;
     } cases[] = {
-        {"first search of a game", 0, NO_CLOCK, 5},
-        {"first search with a clock", 0, 300, 5},
-        {"second search without a clock", 1, NO_CLOCK, 6},
-        {"second search with a clock", 1, 300, 5},
-        {"third search", 2, NO_CLOCK, 12},
-        {"later search with a clock", 7, 300, 12},
+        {"first search of a game", 0, NO_CLOCK, 0, 0, 5},
+        {"first search with a clock", 0, 300, 0, 0, 5},
+        {"second search without a clock", 1, NO_CLOCK, 0, 0, 6},
+        {"second search with a clock", 1, 300, 0, 0, 5},
+        {"third search", 2, NO_CLOCK, 0, 0, 12},
+        {"later search with a clock", 7, 300, 0, 0, 12},
+        {"a depth limit below the schedule", 2, NO_CLOCK, 7, 0, 7},
+        {"a depth limit above it", 0, 300, 9, 0, 5},
+        {"a depth limit of 1: the first iteration runs", 0, NO_CLOCK, 1, 0, 2},
+        {"a time per move deepens from the first search", 0, 300, 0, 5, 12},
+        {"both", 0, NO_CLOCK, 8, 5, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         search_count           = c.searches_before;
         clock_seconds_left     = c.clock;
+        search_depth_max       = c.depth_max;
+        clock_move_seconds     = c.move_seconds;
         const SearchOutput out = run_search(board, SIDE_WHITE);
         EXPECT_EQ(out.result, 0);
         EXPECT_EQ(out.depths, depth_range(2, c.last_depth));
         EXPECT_EQ(search_count, c.searches_before + 1);
         EXPECT_EQ(out.last.rfind("# Move pool peak: ", 0), 0u) << out.last;
     }
+}
+
+// Analysis deepens as far as the third search of a game, sends a thinking line per iteration
+// without "post", ignores the clock and the depth limit of play, and is no search of the game.
+TEST_F(Search, AnalysisDeepensWithThinkingLinesAndLeavesTheGamesCount) {
+    const Board board  = board_from_fen(LONE_KING);
+    search_count       = 1;
+    search_depth_max   = 3;
+    clock_seconds_left = 1;  // would stop any search of the game at its first poll
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(search_analyse(&board, SIDE_WHITE), 0);
+    std::vector<int> depths;
+    for (const std::string& line : lines_of(testing::internal::GetCapturedStdout()))
+        if (line[0] != '#')
+            depths.push_back(std::stoi(line));
+    EXPECT_EQ(depths, depth_range(2, 12));
+    EXPECT_EQ(search_count, 1);
+    EXPECT_EQ(root_moves, root_moves_done);
+    EXPECT_GT(root_moves, 0);
 }
 
 TEST_F(Search, RequestsLeftFromAnEarlierSearchAreCleared) {
