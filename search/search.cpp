@@ -99,6 +99,10 @@ int analysing = 0;
 
 // Reads a command that has arrived and asks the clock: true when the node must end now.
 bool poll_ends_node() {
+    // Once a command has stopped an analysis, its nodes end at once, and the commands after
+    // that one are read by what follows the analysis.
+    if (analysing == 1 && stop_requested == 1)
+        return true;
     char*     line   = nullptr;
     const int polled = input_poll_line(&line, 0);
     if (polled == 0) {  // standard input has ended
@@ -118,10 +122,8 @@ bool poll_ends_node() {
         if (d < 0)
             return false;  // any other refusal: search on without asking the clock
     }
-    // An analysis knows no clock; once a command has stopped it, every poll ends its node,
-    // so that it restarts at once on the new position.
     if (analysing == 1)
-        return stop_requested == 1;
+        return false;  // an analysis knows no clock
     clock_account_elapsed();
     if (clock_may_continue() == 0) {
         stop_requested = 1;
