@@ -2,7 +2,7 @@
 //
 // The first byte picks a preamble that brings the engine into one of its modes (before the
 // handshake, after "xboard", negotiated, in a game of either variant, in force mode, in edit
-// mode, after the game's end). The rest is lines, one per LF, handed to dispatch_command as
+// mode, after the game's end), some of them in the mode for any front end. The rest is lines, one per LF, handed to dispatch_command as
 // the main loop would. A line that starts with byte 0x01 instead arrives while the engine
 // thinks: it goes through the input channel, written just before the next "go" or
 // "usermove", and the search reads it at its poll points; a line 0x01 0x04 instead closes the
@@ -14,7 +14,9 @@
 // for a search nobody foresaw; after the line the channel is emptied. So whatever line
 // starts a search, the search finds a "?" at its first poll and ends, unless the input ended
 // first, which ends the engine. The harness tells a turn with the dispatcher's own reading
-// of the command word, so no spelling can start a search it did not count.
+// of the command word, so no spelling can start a search it did not count. An analysis
+// ("analyze", in the mode for any front end) takes no "?": it is fed "exit" behind the lines
+// it reads, and ends there.
 // After each line the engine's modes, the game's board and the move pool must hold designed
 // values, and every line the engine wrote must have one of its designed forms.
 #include <algorithm>
@@ -30,6 +32,8 @@
 #include "frontend/str.h"
 #include "fuzz_env.h"
 #include "platform/platform.h"
+#include "protocol/analysis.h"
+#include "protocol/clock.h"
 #include "protocol/dispatch.h"
 #include "protocol/game.h"
 #include "rules/move.h"
@@ -41,7 +45,7 @@
 namespace {
 
 constexpr int  LINES_MAX         = 96;  // top-level lines per input
-constexpr int  TURNS_MAX         = 8;   // "go" and "usermove" lines per input
+constexpr int  TURNS_MAX         = 8;   // lines that start a search, per input
 constexpr int  MOVE_NOW_PER_TURN = 8;   // "?" lines written for each search that may start
 constexpr char THINKING_MARK     = '\x01';
 // A line read while thinking that is only this byte ends the input there instead.
@@ -52,23 +56,29 @@ constexpr const char* HANDSHAKE[] = {"xboard", "protover 2", "accepted usermove"
                                      "accepted colors", "accepted ping", nullptr};
 struct Preamble {
     bool        handshake;
+    bool        any_front_end;  // the mode for any front end
     const char* lines[8];
 };
 constexpr Preamble PREAMBLES[] = {
-    {false, {nullptr}},                                    // nothing received yet
-    {false, {"xboard", nullptr}},                          // "xboard" but no "protover"
-    {true,  {nullptr}},                                    // negotiated, no game
-    {true,  {"new", nullptr}},                             // a game, white to move
-    {true,  {"new", "variant knightmate", nullptr}},       // a Knightmate game
-    {true,  {"new", "force", nullptr}},                    // force mode
-    {true,  {"new", "edit", nullptr}},                     // edit mode
-    {true,  {"new", "edit", "#", nullptr}},                // edit mode on an empty board
-    {true,  {"new", "force", "usermove e2e4", "usermove d7d5", "usermove e4d5", nullptr}},
-    {true,  {"new", "variant knightmate", "force", "edit", "#", "c", nullptr}},
-    {true,  {"new", "result 1-0 {White mates}", nullptr}},  // the game is over
-    {true,  {"new", "post", "level 40 5 0", "time 30000", "otim 30000", nullptr}},
-    {true,  {"new", "force", "usermove e2e4", "usermove e7e5", "usermove g1f3",
-             "usermove b8c6", "usermove f1c4", nullptr}},   // castling is next
+    {false, false, {nullptr}},                             // nothing received yet
+    {false, false, {"xboard", nullptr}},                   // "xboard" but no "protover"
+    {true,  false, {nullptr}},                             // negotiated, no game
+    {true,  false, {"new", nullptr}},                      // a game, white to move
+    {true,  false, {"new", "variant knightmate", nullptr}},  // a Knightmate game
+    {true,  false, {"new", "force", nullptr}},             // force mode
+    {true,  false, {"new", "edit", nullptr}},              // edit mode
+    {true,  false, {"new", "edit", "#", nullptr}},         // edit mode on an empty board
+    {true,  false, {"new", "force", "usermove e2e4", "usermove d7d5", "usermove e4d5", nullptr}},
+    {true,  false, {"new", "variant knightmate", "force", "edit", "#", "c", nullptr}},
+    {true,  false, {"new", "result 1-0 {White mates}", nullptr}},  // the game is over
+    {true,  false, {"new", "post", "level 40 5 0", "time 30000", "otim 30000", nullptr}},
+    {true,  false, {"new", "force", "usermove e2e4", "usermove e7e5", "usermove g1f3",
+                    "usermove b8c6", "usermove f1c4", nullptr}},  // castling is next
+    {false, true,  {nullptr}},                             // any front end, nothing received
+    {false, true,  {"xboard", nullptr}},                   // a version-1 front end's game
+    {false, true,  {"xboard", "protover 2", "new", "force", nullptr}},  // nothing accepted
+    {false, true,  {"xboard", "variant knightmate", "force", "e2e4", nullptr}},
+    {false, true,  {"xboard", "force", "setboard 4k3/8/8/8/8/8/4p3/R3K3 b Q - 0 1", nullptr}},
 };
 // clang-format on
 
@@ -116,9 +126,20 @@ std::string command_word(const std::string& text) {
     return word;
 }
 
+// A move without "usermove", as the mode for any front end takes it.
+bool is_bare_move(const std::string& word) {
+    int fx, fy, tx, ty, promotion;
+    return any_front_end == 1 &&
+           move_parse(word.c_str(), side_to_move, &fx, &fy, &tx, &ty, &promotion) == 0;
+}
+
 bool starts_turn(const std::string& line) {
     const std::string word = command_word(line);
-    return word == "go" || word == "usermove";
+    return word == "go" || word == "usermove" || is_bare_move(word);
+}
+
+bool starts_analysis(const std::string& line) {
+    return any_front_end == 1 && command_word(line) == "analyze";
 }
 
 void check_state(int result) {
@@ -127,7 +148,8 @@ void check_state(int result) {
     if (protocol_state < 0 || protocol_state > 2 || game_mode < GAME_MODE_NONE ||
         game_mode > GAME_MODE_FORCE || (edit_mode != 0 && edit_mode != 1) ||
         (edit_side != SIDE_WHITE && edit_side != SIDE_BLACK) || new_game_pending != 0 ||
-        (post_thinking != 0 && post_thinking != 1))
+        (post_thinking != 0 && post_thinking != 1) || analysis_active != 0 ||
+        search_depth_max < 0 || clock_move_seconds < 0)
         fuzz_fail("an engine mode outside its designed values");
     if (game_mode != GAME_MODE_NONE && side_to_move != SIDE_WHITE && side_to_move != SIDE_BLACK)
         fuzz_fail("a game runs without a side to move");
@@ -145,6 +167,7 @@ constexpr const char* OUTPUT_FORMS[] = {
     "Error (unknown command): ", "Error (unknown variant): ", "Error (incompatible): ",
     "Illegal move", "tellusererror ", "tellall ", "feature ", "resign", "1-0 {White mates}",
     "0-1 {Black mates}", "1/2-1/2 {Stalemate}", "If you're just some human", "Use XBoard",
+    "stat01: ",
 };
 // clang-format on
 
@@ -271,9 +294,8 @@ std::string engine_move(const std::string& output) {
     return output.substr(at + 5, end - at - 5);
 }
 
-void referee_after(const Referee& ref, const std::string& line, const std::string& output) {
-    const std::string word = command_word(line);
-    if (ref.poisoned || (word != "go" && word != "usermove"))
+void referee_after(const Referee& ref, bool turn, const std::string& output) {
+    if (ref.poisoned || !turn)
         return;
     const int plies = history_size() - ref.history_before;
     if (plies < 1 || plies > 2)
@@ -294,15 +316,16 @@ int dispatch(const std::string& text, std::string* output) {
     return result;
 }
 
-// Before a line: writes the lines read while thinking, when the line starts a turn, and the
-// "?" lines that stop every search the line may start.
-void feed_channel(Channel* ch, bool turn, std::vector<std::string>* thinking) {
+// Before a line: writes the lines read while thinking, when the line starts a turn or an
+// analysis, and the "?" lines that stop every search the line may start ("exit" for an
+// analysis).
+void feed_channel(Channel* ch, bool turn, bool analysis, std::vector<std::string>* thinking) {
     if (ch->write_fd < 0)
         return;                // the input has ended
     int         searches = 1;  // one nobody foresaw
     bool        ending   = false;
     std::string text;
-    if (turn) {
+    if (turn || analysis) {
         ++searches;
         for (const std::string& line : *thinking) {
             if (line == END_OF_INPUT_LINE) {
@@ -316,6 +339,8 @@ void feed_channel(Channel* ch, bool turn, std::vector<std::string>* thinking) {
         }
         thinking->clear();
     }
+    if (analysis && !ending)
+        text += "exit\n";
     for (int i = 0; i < searches * MOVE_NOW_PER_TURN && !ending; ++i)
         text += "?\n";
     write_text(*ch, text);
@@ -338,12 +363,12 @@ void empty_channel(const Channel& ch) {
 // One line at the top level: fed, dispatched, refereed; the dispatcher's result.
 int run_line(Channel* ch, Referee* ref, const std::string& line, bool turn,
              std::vector<std::string>* thinking) {
-    feed_channel(ch, turn, thinking);
+    feed_channel(ch, turn, starts_analysis(line), thinking);
     referee_before(ref);
     std::string output;
     const int   result = dispatch(line, &output);
     if (result != DISPATCH_END)
-        referee_after(*ref, line, output);
+        referee_after(*ref, turn, output);
     empty_channel(*ch);
     return result;
 }
@@ -368,7 +393,7 @@ void run_lines(Channel* ch, Referee* ref, const std::uint8_t* data, std::size_t 
         }
         ++lines;
         const bool turn = starts_turn(line);
-        if (turn && ++turns > TURNS_MAX)
+        if ((turn || starts_analysis(line)) && ++turns > TURNS_MAX)
             continue;
         if (run_line(ch, ref, line, turn, &thinking) == DISPATCH_END)
             return;  // the engine ends
@@ -394,7 +419,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_fail("a line or the end of input from an empty pipe");
 
     const Preamble& preamble = PREAMBLES[data[0] % (sizeof PREAMBLES / sizeof PREAMBLES[0])];
-    Referee         ref;
+    any_front_end            = preamble.any_front_end ? 1 : 0;
+    Referee                  ref;
     std::vector<std::string> no_lines;
     bool                     ended = false;
     if (preamble.handshake)
