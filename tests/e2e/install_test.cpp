@@ -1,5 +1,6 @@
-// The installation: cmake --install puts the program and xboard's engine file for it into the
-// prefix, and the engine file reads as the front ends that look through that folder want it.
+// The installation: cmake --install puts the program, its second name and xboard's engine file
+// for it into the prefix, and the engine file reads as the front ends that look through that
+// folder want it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,6 +39,10 @@ TEST(Installation, EngineFileNamesTheInstalledProgramAndItsGameGroups) {
     EXPECT_EQ(lines[1], program.string() + " -s");
     EXPECT_EQ(access(program.c_str(), X_OK), 0) << program;
     EXPECT_EQ(lines[2], "chess,fairychess");
+    // The second name, beside the program, starts the same program.
+    const std::filesystem::path second = prefix / QUORVANEL_INSTALL_BINDIR / "quorvanel-any";
+    EXPECT_TRUE(std::filesystem::is_symlink(second)) << second;
+    EXPECT_EQ(std::filesystem::read_symlink(second), "quorvanel");
     std::filesystem::remove_all(prefix);
 }
 
