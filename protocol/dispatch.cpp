@@ -29,7 +29,8 @@
 // The mode for any front end (any_front_end 1, option -a) refuses no front end: "xboard" (or
 // any first line) starts a normal game, a front end that never sends "protover" is played as
 // one that did, the features need no confirmation, and rows of its own come before the table:
-// analysis, setboard, sd and st, white and black, bare moves, and words it takes quietly.
+// analysis, setboard, sd and st, white and black, taking back in any game mode, a handshake
+// sent again, bare moves, and words it takes quietly.
 #include "protocol/dispatch.h"
 
 #include <algorithm>
@@ -640,6 +641,25 @@ int any_front_end_row(char* word, char* argument, int searching) {
             return result;
         }
     }
+    if (is_word(word, "xboard") || is_word(word, "protover")) {
+        // A front end that starts its handshake again (Scid does) is answered again.
+        if (is_word(word, "protover") && protocol_state == 2) {
+            negotiation_send_features();
+            return DISPATCH_GO_ON;
+        }
+        return is_word(word, "xboard") && protocol_state != 0 ? DISPATCH_GO_ON : ROW_NONE;
+    }
+    if (is_word(word, "remove") || is_word(word, "undo")) {
+        // Taking back in any mode: version-1 front ends take back while the engine plays.
+        if (searching == 1 || edit_mode == 1) {
+            return not_legal(word);
+        }
+        game_take_back();
+        if (is_word(word, "remove")) {
+            game_take_back();
+        }
+        return DISPATCH_GO_ON;
+    }
     if (is_word(word, "accepted") || is_word(word, "rejected")) {
         // Whatever a front end accepts or rejects, the engine plays on with the rest.
         if (is_word(word, "accepted") && str_equals_nocase(argument, "usermove") == 0) {
@@ -701,14 +721,14 @@ int xboard_command(char* word) {
 
 // Every row after the handshake's first line, in table order.
 int command_table(char* word, char* argument, int searching) {
-    if (is_word(word, "xboard")) {
-        return xboard_command(word);
-    }
     if (any_front_end == 1) {
         const int result = any_front_end_row(word, argument, searching);
         if (result != ROW_NONE) {
             return result;
         }
+    }
+    if (is_word(word, "xboard")) {
+        return xboard_command(word);
     }
     if (is_word(word, "nopost") || is_word(word, "post")) {
         return post_command(word);

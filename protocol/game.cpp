@@ -165,7 +165,14 @@ int engine_move_and_report() {
 }
 
 void game_undo_move() {
-    if (game_mode != GAME_MODE_FORCE || history.empty()) {
+    if (game_mode != GAME_MODE_FORCE) {
+        return;
+    }
+    game_take_back();
+}
+
+void game_take_back() {
+    if (history.empty()) {
         return;
     }
     history.pop_back();

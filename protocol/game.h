@@ -43,6 +43,8 @@ void game_new(int variant);
 [[nodiscard]] int engine_move_and_report();
 // Takes back the newest half-move; acts only in force mode with a non-empty history.
 void game_undo_move();
+// Takes back the newest half-move in whatever mode the game is; nothing when none is stored.
+void game_take_back();
 // "setboard": the game goes on from position with side to move; taking moves back ends there.
 void game_set_position(const Board* position, int side);
 // Force mode on ("force").

@@ -62,13 +62,17 @@ int negotiation_protover(char* word) {
         return 0;
     }
     protocol_state = 2;
+    negotiation_send_features();
+    return 0;
+}
+
+void negotiation_send_features() {
     gui_send_formatted("feature %s", dispatch_feature_list());
     gui_send_formatted("feature myname=\"Quorvanel %s\"", engine_version);
     gui_send_line("feature option=\"Author -string Ostrevane\"");
     gui_send_line("feature option=\"About -string Quorvanel plays normal chess and Knightmate "
                   "with an iteratively deepened minimax search\"");
     gui_send_line("feature done=1");
-    return 0;
 }
 
 int negotiation_reply(char* word, const char* feature, int accepted, int searching) {

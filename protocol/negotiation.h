@@ -11,6 +11,8 @@ void report_feature_missing(const char* feature);
 int negotiation_xboard(char* word);
 // "protover": announces the features once, after "xboard". Result 0.
 int negotiation_protover(char* word);
+// The five feature lines that answer "protover".
+void negotiation_send_features();
 // "accepted"/"rejected" (accepted 1 or 0) with the feature name: 0, or -1 for a vital
 // feature rejected.
 int negotiation_reply(char* word, const char* feature, int accepted, int searching);

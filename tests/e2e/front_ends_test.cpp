@@ -63,9 +63,11 @@ void follow(Game* game, const std::string& line) {
         game->start(set);
     } else if (line == "white" || line == "black") {
         game->now.side = line == "white" ? SIDE_WHITE : SIDE_BLACK;
-    } else if (line == "undo" && !game->before.empty()) {
-        game->now = game->before.back();
-        game->before.pop_back();
+    } else if (line == "undo" || line == "remove") {
+        for (int i = line == "undo" ? 1 : 2; i > 0 && !game->before.empty(); --i) {
+            game->now = game->before.back();
+            game->before.pop_back();
+        }
     } else {
         game->play(line.rfind("usermove ", 0) == 0 ? line.substr(9) : line);
     }
@@ -150,6 +152,10 @@ TEST(EngineFrontEnds, PlayFromTheirOpeningTraffic) {
         {"Knights (version 1, level and depth, bare moves)",
          {{{"xboard", "level 40 0 0", "depth 8", "sd 8", "memory 32", "go"}, Expect::Move},
           {{"d7d5"}, Expect::Move}}},
+        {"Knights as White, taking back while the engine plays",
+         {{{"xboard", "level 40 0 0", "e2e4"}, Expect::Move},
+          {{"remove"}, Expect::Nothing},
+          {{"depth 3", "sd 3", "memory 32", "g1f3"}, Expect::Move}}},
         {"eboard (protover, never accepted)",
          {{{"xboard", "protover 2", "new", "level 40 5 0", "post", "hard", "e2e4"}, Expect::Move},
           {{"time 30000", "otim 30000", "d2d4"}, Expect::Move}}},
@@ -158,6 +164,18 @@ TEST(EngineFrontEnds, PlayFromTheirOpeningTraffic) {
             "accepted setboard", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq "
             "e3 0 1", "go"}, Expect::Move},
           {{"usermove g1f3"}, Expect::Move}}},
+        {"Tagua as Black: go before the replies to the features",
+         {{{"xboard", "protover 2", "nopost", "new", "force", "go", "accepted ping",
+            "accepted setboard", "accepted usermove", "accepted analyze", "accepted colors",
+            "accepted done"}, Expect::Move}}},
+        {"ChessX: usermove and colors rejected, a whole position and st before each go",
+         {{{"xboard", "protover 2", "rejected ping", "accepted setboard", "rejected usermove",
+            "accepted analyze", "rejected colors", "rejected sigint", "rejected sigterm",
+            "rejected variants", "rejected myname", "accepted done",
+            "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "post", "st 1",
+            "go"}, Expect::Move},
+          {{"setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", "post",
+            "st 1", "go"}, Expect::Move}}},
         {"tourney-manager (protover, new, no accepted)",
          {{{"xboard", "protover 2", "new", "st 1", "go"}, Expect::Move}}},
         {"ChessX's replies, time rejected, then a game with level alone",
@@ -177,8 +195,9 @@ TEST(EngineFrontEnds, AnalyseFromTheirOpeningTraffic) {
         "setboard rmbqkbmr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RMBQKBMR w KQkq e6 0 2";
     // clang-format off
     const FrontEnd front_ends[] = {
-        {"Scid (ponder off, post, force, setboard, analyze; exit and setboard again)",
-         {{{"xboard", "protover 2", "ponder off", "post", "force",
+        {"Scid (its handshake twice, ponder off, post, setboard, analyze; exit, setboard again)",
+         {{{"xboard", "protover 2", "ponder off", "post", "force", "xboard", "protover 2",
+            "ponder off", "post",
             "setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
             "analyze"}, Expect::Analysis},
           {{"exit", "setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "analyze"}, Expect::Analysis},

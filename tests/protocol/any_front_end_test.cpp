@@ -2,6 +2,7 @@
 // own (sd, st, white and black, setboard, bare moves, quiet words), and what it announces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -143,6 +144,24 @@ TEST_F(AnyFrontEnd, MovesWithOrWithoutUsermoveInBothVariants) {
     run_lines({"variant knightmate", "force", "f2f3", "c7c6", "g1f2", "usermove b8c7"});
     EXPECT_TRUE(game_is_at("r1bqkbmr/ppmppppp/2p5/8/8/5P2/PPPPPMPP/RMBQKB1R w KQkq - 0 3",
                            VARIANT_KNIGHTMATE));
+}
+
+// Knights takes back with "remove" while the engine plays its side; Scid sends its handshake
+// twice.
+TEST_F(AnyFrontEnd, TakingBackInAnyModeAndAHandshakeSentAgain) {
+    run_lines({"xboard", "force", "e2e4", "e7e5", "g1f3", "b8c6", "new"});
+    run_lines({"force", "e2e4", "e7e5", "g1f3"});
+    game_mode    = GAME_MODE_ENGINE;  // as after the engine's reply
+    Transcript t = run_lines({"remove"});
+    EXPECT_TRUE(replies(t.output).empty());
+    EXPECT_TRUE(
+        game_is_at("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", VARIANT_NORMAL));
+    run_lines({"undo", "undo"});  // one more than is stored
+    EXPECT_TRUE(game_is_at(FEN_START, VARIANT_NORMAL));
+
+    t = run_lines({"xboard", "protover 2", "xboard", "protover 2"});
+    EXPECT_EQ(replies(t.output), Lines{});
+    EXPECT_EQ(std::count(t.output.begin(), t.output.end(), "feature done=1"), 2);
 }
 
 TEST_F(AnyFrontEnd, WhiteAndBlackSetTheSideToMoveAndTheEngineTheOther) {
