@@ -500,11 +500,12 @@ int play_style_command(char* word) {
 
 // ---- The mode for any front end ----
 
-// Words a front end sends that change nothing here: play styles, pondering (never done), the
-// memory and cores it offers (the pool is fixed), the opponent's clock, draw offers, hints.
-constexpr const char* QUIET_WORDS[] = {"random", "easy",  "hard",    "computer", "ponder",
-                                       "memory", "depth", "otim",    "draw",     "hint",
-                                       "bk",     "cores", "egtpath", "option",   "exit"};
+// Words a front end sends that change nothing here: replies to the features (every one is
+// played on), play styles, pondering (never done), the memory and cores it offers (the pool
+// is fixed), the opponent's clock, draw offers, hints, and "exit" outside an analysis.
+constexpr const char* QUIET_WORDS[] = {
+    "accepted", "rejected", "random", "easy", "hard",  "computer", "ponder", "memory", "depth",
+    "otim",     "draw",     "hint",   "bk",   "cores", "egtpath",  "option", "exit"};
 
 bool is_quiet_word(const char* word) {
     return std::any_of(std::begin(QUIET_WORDS), std::end(QUIET_WORDS),
@@ -633,6 +634,56 @@ int analysis_row(char* word, char* argument) {
     return ROW_NONE;
 }
 
+// A handshake sent again (Scid sends its own twice) is answered again; the first "xboard" is
+// the table's.
+int handshake_again(char* word) {
+    if (is_word(word, "protover") && protocol_state == 2) {
+        negotiation_send_features();
+        return DISPATCH_GO_ON;
+    }
+    return is_word(word, "xboard") && protocol_state != 0 ? DISPATCH_GO_ON : ROW_NONE;
+}
+
+// "undo" takes back one half-move, "remove" two, in any game mode: front ends of protocol
+// version 1 take back while the engine plays its side.
+int take_back_command(char* word, int searching) {
+    if (searching == 1 || edit_mode == 1) {
+        return not_legal(word);
+    }
+    game_take_back();
+    if (is_word(word, "remove")) {
+        game_take_back();
+    }
+    return DISPATCH_GO_ON;
+}
+
+// "force" again, or after the game's end: the moves that follow are played.
+int force_again_command(char* word, int searching) {
+    if (searching == 1 || edit_mode == 1) {
+        return not_legal(word);
+    }
+    game_set_force_mode();
+    return DISPATCH_GO_ON;
+}
+
+// "sd N", a depth limit, and "st N", seconds per move; both outlive a new game.
+int search_limit_command(const char* word, const char* argument) {
+    if (is_word(word, "sd")) {
+        search_depth_max = std::max(0, std::atoi(argument));
+    } else {
+        clock_set_move_time(std::atoi(argument));
+    }
+    return DISPATCH_GO_ON;
+}
+
+// "analyze" and "setboard", which the engine never does while it thinks.
+int position_command(char* word, const char* argument, int searching) {
+    if (searching == 1 || edit_mode == 1) {
+        return not_legal(word);
+    }
+    return is_word(word, "analyze") ? analysis_run() : setboard_command(argument);
+}
+
 // Rows of the mode for any front end, tried before the table.
 int any_front_end_row(char* word, char* argument, int searching) {
     if (analysis_active == 1) {
@@ -642,60 +693,30 @@ int any_front_end_row(char* word, char* argument, int searching) {
         }
     }
     if (is_word(word, "xboard") || is_word(word, "protover")) {
-        // A front end that starts its handshake again (Scid does) is answered again.
-        if (is_word(word, "protover") && protocol_state == 2) {
-            negotiation_send_features();
-            return DISPATCH_GO_ON;
-        }
-        return is_word(word, "xboard") && protocol_state != 0 ? DISPATCH_GO_ON : ROW_NONE;
+        return handshake_again(word);
     }
     if (is_word(word, "remove") || is_word(word, "undo")) {
-        // Taking back in any mode: version-1 front ends take back while the engine plays.
-        if (searching == 1 || edit_mode == 1) {
-            return not_legal(word);
-        }
-        game_take_back();
-        if (is_word(word, "remove")) {
-            game_take_back();
-        }
-        return DISPATCH_GO_ON;
-    }
-    if (is_word(word, "accepted") || is_word(word, "rejected")) {
-        // Whatever a front end accepts or rejects, the engine plays on with the rest.
-        if (is_word(word, "accepted") && str_equals_nocase(argument, "usermove") == 0) {
-            usermove_accepted = 1;
-        } else if (is_word(word, "accepted") && str_equals_nocase(argument, "colors") == 0) {
-            colors_accepted = 1;
-        }
-        return DISPATCH_GO_ON;
+        return take_back_command(word, searching);
     }
     if (is_word(word, "variant")) {
         return any_variant_command(word, argument, searching);
     }
     if (is_word(word, "force") && game_mode != GAME_MODE_ENGINE) {
-        // Force mode again, or after the game's end: the moves that follow are played.
-        if (searching == 1 || edit_mode == 1) {
-            return not_legal(word);
-        }
-        game_set_force_mode();
+        return force_again_command(word, searching);
+    }
+    if (is_word(word, "result") && searching == 0 && edit_mode == 0) {
+        // Also after the engine announced the end itself, or in force mode: the game is over.
+        game_mode = GAME_MODE_NONE;
         return DISPATCH_GO_ON;
     }
     if (is_word(word, "white") || is_word(word, "black")) {
         return colour_command(word, searching);
     }
-    if (is_word(word, "sd")) {
-        search_depth_max = std::max(0, std::atoi(argument));
-        return DISPATCH_GO_ON;
-    }
-    if (is_word(word, "st")) {
-        clock_set_move_time(std::atoi(argument));
-        return DISPATCH_GO_ON;
+    if (is_word(word, "sd") || is_word(word, "st")) {
+        return search_limit_command(word, argument);
     }
     if (is_word(word, "analyze") || is_word(word, "setboard")) {
-        if (searching == 1 || edit_mode == 1) {
-            return not_legal(word);
-        }
-        return is_word(word, "analyze") ? analysis_run() : setboard_command(argument);
+        return position_command(word, argument, searching);
     }
     if (is_quiet_word(word)) {
         return DISPATCH_GO_ON;

@@ -686,7 +686,10 @@ int search_iteration(const Board* board, CandidateMove** list, int depth) {
     search_node_total += node_count;
     if (sorted == nullptr)
         return -1;
-    if (any_done && (post_thinking == 1 || analysing == 1))
+    // An analysis sends every finished iteration; one that a command interrupted was about a
+    // position that is no longer the game's.
+    const bool shown = analysing == 1 ? !interrupted : post_thinking == 1;
+    if (any_done && shown)
         thinking_send_line(depth, sorted->score, stopwatch_centiseconds(), node_count, best_line);
     return any_above ? 0 : -1;
 }

@@ -104,6 +104,9 @@ TEST_F(AnyFrontEnd, OpeningsTheDefaultRefusesArePlayed) {
          {"Illegal move: e2e5", "Illegal move: e2e5"}, GAME_MODE_FORCE},
         {"a mating bare move ends the game", {"xboard", "force", "e2e4", "f7f6", "d2d4", "g7g5",
          "d1h5"}, {"1-0 {White mates}"}, GAME_MODE_NONE},
+        {"result after the engine's own mate, and in force mode", {"xboard", "force",
+         "e2e4", "result 1-0 {White mates}", "result 1-0 {Xboard adjudication}"}, {},
+         GAME_MODE_NONE},
         {"force after the game's end goes on in force mode", {"xboard", "result 1-0", "force",
          "e2e4"}, {}, GAME_MODE_FORCE},
     };

@@ -11,6 +11,7 @@
 
 #include "frontend/input.h"
 #include "platform/platform.h"
+#include "protocol/analysis.h"
 #include "protocol/clock.h"
 #include "protocol/dispatch.h"
 #include "rules/board.h"
@@ -455,6 +456,28 @@ TEST_F(Search, AnalysisDeepensWithThinkingLinesAndLeavesTheGamesCount) {
     EXPECT_EQ(search_count, 1);
     EXPECT_EQ(root_moves, root_moves_done);
     EXPECT_GT(root_moves, 0);
+}
+
+// A command that changes the analysed position (here "exit") stops the analysis at its next
+// poll: the iteration it interrupted sends no line, and the lines after it are left unread for
+// what follows the analysis.
+TEST_F(Search, AnAnalysisStoppedByACommandSendsNoLineForTheIterationAndReadsNoMore) {
+    any_front_end   = 1;
+    analysis_active = 1;
+    use_input("exit\nping 5\n");
+    const Board board = board_from_fen(WORKED);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(search_analyse(&board, SIDE_WHITE), 0);
+    std::vector<int> depths;
+    for (const std::string& line : lines_of(testing::internal::GetCapturedStdout()))
+        if (line[0] != '#')
+            depths.push_back(std::stoi(line));
+    EXPECT_EQ(depths, depth_range(2, 3)) << "depth 4 polls first";
+    EXPECT_EQ(analysis_active, 0);
+    char* line = nullptr;
+    ASSERT_EQ(input_poll_line(&line, 1), 1);
+    EXPECT_STREQ(line, "ping 5");
+    any_front_end = 0;
 }
 
 TEST_F(Search, RequestsLeftFromAnEarlierSearchAreCleared) {
