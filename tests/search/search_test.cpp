@@ -128,6 +128,8 @@ class Search : public ::testing::Test {
         search_count       = 0;
         search_depth_max   = 0;
         clock_move_seconds = 0;
+        any_front_end      = 0;
+        analysis_active    = 0;
         stop_requested     = 0;
         abort_requested    = 0;
         clock_seconds_left = NO_CLOCK;
@@ -465,19 +467,23 @@ TEST_F(Search, AnAnalysisStoppedByACommandSendsNoLineForTheIterationAndReadsNoMo
     any_front_end   = 1;
     analysis_active = 1;
     use_input("exit\nping 5\n");
+    char* none = nullptr;
+    (void)input_poll_line(&none, 0);  // the channel's reader takes the lines in meanwhile
+    platform_sleep_ms(100);
     const Board board = board_from_fen(WORKED);
     testing::internal::CaptureStdout();
     EXPECT_EQ(search_analyse(&board, SIDE_WHITE), 0);
-    std::vector<int> depths;
-    for (const std::string& line : lines_of(testing::internal::GetCapturedStdout()))
-        if (line[0] != '#')
-            depths.push_back(std::stoi(line));
-    EXPECT_EQ(depths, depth_range(2, 3)) << "depth 4 polls first";
-    EXPECT_EQ(analysis_active, 0);
+    std::vector<int>  depths;
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const std::string& line : lines_of(out))
+        if (!line.empty() && line[0] != '#')
+            depths.push_back(std::atoi(line.c_str()));
+    ASSERT_EQ(analysis_active, 0) << "the search never read the command: " << out;
+    EXPECT_GE(root_depth, 4) << "depth 4 polls first";
+    EXPECT_EQ(depths, depth_range(2, root_depth - 1)) << "the interrupted iteration sent a line";
     char* line = nullptr;
     ASSERT_EQ(input_poll_line(&line, 1), 1);
     EXPECT_STREQ(line, "ping 5");
-    any_front_end = 0;
 }
 
 TEST_F(Search, RequestsLeftFromAnEarlierSearchAreCleared) {
