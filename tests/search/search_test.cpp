@@ -143,6 +143,15 @@ class Search : public ::testing::Test {
         if (input_)
             input_->end_input();
     }
+    // Standard input becomes a pipe, the channel's reader is started on it, then the text
+    // is written and given time to arrive, as it would while the engine thinks.
+    void feed_while_thinking(const char* text) {
+        use_input("");
+        char* none = nullptr;
+        ASSERT_EQ(input_poll_line(&none, 0), -1);
+        input_->write_text(text);
+        platform_sleep_ms(100);
+    }
     // Standard input has ended, and the channel has seen it: every poll reports the end.
     void use_ended_input() {
         use_input("");
@@ -466,10 +475,7 @@ TEST_F(Search, AnalysisDeepensWithThinkingLinesAndLeavesTheGamesCount) {
 TEST_F(Search, AnAnalysisStoppedByACommandSendsNoLineForTheIterationAndReadsNoMore) {
     any_front_end   = 1;
     analysis_active = 1;
-    use_input("exit\nping 5\n");
-    char* none = nullptr;
-    (void)input_poll_line(&none, 0);  // the channel's reader takes the lines in meanwhile
-    platform_sleep_ms(100);
+    ASSERT_NO_FATAL_FAILURE(feed_while_thinking("exit\nping 5\n"));
     const Board board = board_from_fen(WORKED);
     testing::internal::CaptureStdout();
     EXPECT_EQ(search_analyse(&board, SIDE_WHITE), 0);
