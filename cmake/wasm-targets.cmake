@@ -1,6 +1,18 @@
 # WebAssembly (emscripten) programs. The engine, the bench and the tests are node programs
 # that use the machine's files directly (NODERAWFS), as their Linux builds do; quorvanel-web
-# is the engine once more for a browser's Web Worker, its files (the log) in memory.
+# is the engine once more for a browser's Web Worker, its files (the log) in memory; and
+# quorvanel-rules is the rules alone, a module the page calls for the legal moves.
+#
+# main() runs on a thread of its own (PROXY_TO_PTHREAD): the JavaScript thread that loaded
+# the program stays free to take input while the engine thinks, and
+# platform/platform_wasm.js hands it on. The memory is fixed (the engine needs a few
+# megabytes): a growing shared memory slows every access from JavaScript.
+set(wasm_pre_js ${CMAKE_CURRENT_SOURCE_DIR}/platform/platform_wasm.js)
+set(wasm_program_options
+    -pthread -sPROXY_TO_PTHREAD=1 -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=64MB
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_platform_message_in,_platform_message_end
+    "SHELL:--pre-js ${wasm_pre_js}")
+
 add_executable(quorvanel-web frontend/main.cpp)
 target_link_libraries(quorvanel-web PRIVATE quorvanel_core)
 target_link_options(quorvanel-web PRIVATE -sENVIRONMENT=web,worker)
@@ -8,12 +20,20 @@ foreach(target quorvanel quorvanel-bench quorvanel_tests quorvanel-web)
     if(NOT TARGET ${target})
         continue()
     endif()
+    target_link_options(${target} PRIVATE ${wasm_program_options})
     if(NOT target STREQUAL quorvanel-web)
         target_link_options(${target} PRIVATE -sNODERAWFS=1)
     endif()
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-                 ${CMAKE_CURRENT_SOURCE_DIR}/platform/platform_wasm.js)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${wasm_pre_js})
 endforeach()
+
+# Called on the page's own thread, which may not block: no thread of its own is started.
+add_executable(quorvanel-rules web/rules.cpp)
+target_link_libraries(quorvanel-rules PRIVATE quorvanel_tools)
+target_link_options(quorvanel-rules PRIVATE
+    -pthread -sINITIAL_MEMORY=64MB -sMODULARIZE=1 -sEXPORT_NAME=QuorvanelRules
+    -sENVIRONMENT=web,worker,node -sEXPORTED_FUNCTIONS=_web_rules_position
+    -sEXPORTED_RUNTIME_METHODS=ccall)
 
 # The bench under node: the perft counts of both variants and the search suite's total, the
 # figures of the x86-64 build.
