@@ -48,3 +48,12 @@ if(BUILD_TESTING)
     set_tests_properties(bench_search PROPERTIES
         PASS_REGULAR_EXPRESSION "total nodes 11715324 ")
 endif()
+
+# A launcher for the node engine that may be copied to any folder: the engine's files stay in
+# this build, and the engine takes the launcher's folder for its own (its log goes there), as
+# a copy of the Linux program does. The end-to-end tests run copies of the engine this way.
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/quorvanel-launcher.js CONTENT
+"// Starts the WebAssembly engine built in ${CMAKE_BINARY_DIR}; run it with
+// node --no-experimental-fetch.
+require(\"$<TARGET_FILE:quorvanel>\");
+")
