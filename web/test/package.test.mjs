@@ -7,7 +7,7 @@ import {tmpdir} from "node:os"
 import {join} from "node:path"
 import {after, before, test} from "node:test"
 import {serve} from "../serve.mjs"
-import {launchChromium, webOut} from "./browser.mjs"
+import {launchChromium, webOut} from "../browser.mjs"
 
 let browser, server, page
 

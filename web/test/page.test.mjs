@@ -5,7 +5,7 @@
 import assert from "node:assert/strict"
 import {after, before, test} from "node:test"
 import {serve} from "../serve.mjs"
-import {launchChromium, loadRules, webOut} from "./browser.mjs"
+import {launchChromium, loadRules, webOut} from "../browser.mjs"
 
 // The player's moves: the first legal move in an order shuffled by a fixed seed, so every
 // run plays the same game as long as the engine answers alike. Promotions are to a queen,

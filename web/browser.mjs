@@ -6,7 +6,7 @@ import {createRequire} from "node:module"
 import {resolve} from "node:path"
 import {chromium} from "playwright-core"
 
-export const webOut = resolve(process.env.QUORVANEL_WEB_OUT || new URL("../../build/web", import.meta.url).pathname)
+export const webOut = resolve(process.env.QUORVANEL_WEB_OUT || new URL("../build/web", import.meta.url).pathname)
 
 // The flags Chromium needs on a machine without a network: no background connections.
 const CHROMIUM_FLAGS = [
