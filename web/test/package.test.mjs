@@ -51,7 +51,8 @@ test("the worker answers the handshake with its features, each a message of its 
     assert.equal(features[0].startsWith("feature ping=1 "), true, features[0])
     assert.ok(features.includes('feature myname="Quorvanel 0.9f"'), features.join("\n"))
     assert.equal(features.at(-1), "feature done=1")
-    await post("accepted usermove", "accepted colors", "ping 1")
+    // One message may hold several lines.
+    await post("accepted usermove\naccepted colors\nping 1")
     assert.equal(await replyMatching(/^pong 1$/), "pong 1")
 })
 
