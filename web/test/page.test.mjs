@@ -1,6 +1,6 @@
 // The page in headless Chromium: a whole game in each variant, the player's side made by
-// clicks on the board with scripted legal moves, every engine move checked against the
-// rules, and the result shown checked against the final position. Screenshots of the games'
+// clicks on the board with scripted legal moves and one take-back, every engine move checked
+// against the rules, and the result shown checked against the final position. Screenshots of the games'
 // ends go to QUORVANEL_WEB_OUT (page-normal.png, page-knightmate.png).
 import assert from "node:assert/strict"
 import {after, before, test} from "node:test"
@@ -21,6 +21,8 @@ function scriptedPlayer(seed) {
 
 // At most this many moves of the player's; the engine mates a random player long before.
 const PLAYER_MOVES_MAX = 150
+// The player's turn at which the last two moves are taken back, once.
+const TAKE_BACK_AT = 3
 
 let browser, server, rules
 
@@ -73,6 +75,15 @@ for (const variant of ["normal", "knightmate"]) {
                 played.push(reply)
             }
             if ((await page.evaluate(() => document.body.dataset.turn)) === "over") break
+            if (turn === TAKE_BACK_AT) {
+                // The last two moves taken back; the game goes on from the position before.
+                await page.click("#take-back")
+                await page.waitForFunction(
+                    (count) => document.body.dataset.turn === "human" &&
+                        document.body.dataset.moves.split(" ").filter(Boolean).length === count,
+                    played.length - 2, {timeout: 10000, polling: 50})
+                played.splice(-2)
+            }
             const move = choose(rules(variant, played).legal)
             await clickSquare(page, move.slice(0, 2))
             await clickSquare(page, move.slice(2, 4))
