@@ -45,7 +45,10 @@ function engineLine(line) {
     } else if (line === "resign") {
         endGame(game.human === "w" ? "1-0 (Quorvanel resigns)" : "0-1 (Quorvanel resigns)")
     } else if ((found = line.match(/^\s*(\d+)\s+(-?\d+)\s+\S+\s+(\d+)\s*(.*)$/))) {
-        const score = (Number(found[2]) / 100).toFixed(2)
+        // Hundredths of a pawn for Quorvanel; 99900 and -99900 are mates it sees.
+        const hundredths = Number(found[2])
+        const score = Math.abs(hundredths) >= 99900 ? (hundredths > 0 ? "it mates" : "it is mated")
+            : `${hundredths >= 0 ? "+" : ""}${(hundredths / 100).toFixed(2)}`
         $("thinking").textContent = `depth ${found[1]}, score ${score}, ${found[3]} nodes: ${found[4]}`
     } else if (/^(Illegal move|Error|tellusererror)/.test(line)) {
         $("status").textContent = line
