@@ -3,7 +3,8 @@
 // PORT 0 takes a free port; the address served is printed once listening.
 import {createServer} from "node:http"
 import {readFile} from "node:fs/promises"
-import {extname, join, normalize, resolve} from "node:path"
+import {extname, join, normalize, resolve, sep} from "node:path"
+import {pathToFileURL} from "node:url"
 
 const TYPES = {
     ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript",
@@ -16,7 +17,7 @@ export function serve(folder, port) {
     const server = createServer(async (request, response) => {
         const path = decodeURIComponent(new URL(request.url, "http://localhost").pathname)
         const file = normalize(join(root, path.endsWith("/") ? path + "index.html" : path))
-        if (!file.startsWith(root)) {
+        if (!file.startsWith(root + sep)) {  // nothing outside the folder
             response.writeHead(403).end()
             return
         }
@@ -35,7 +36,7 @@ export function serve(folder, port) {
     return new Promise((done) => server.listen(port, "127.0.0.1", () => done(server)))
 }
 
-if (import.meta.url === `file://${process.argv[1]}`) {
+if (import.meta.url === pathToFileURL(resolve(process.argv[1])).href) {
     const server = await serve(process.argv[2] || ".", Number(process.argv[3] || 8080))
     console.log(`Quorvanel's page: http://localhost:${server.address().port}/`)
 }
