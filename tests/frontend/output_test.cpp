@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "support/stdout_capture.h"
 #include "support/system_text.h"
 
 namespace {
@@ -109,10 +110,10 @@ TEST_F(LogFile, StartEmptiesAnEarlierRunsLog) {
 TEST_F(LogFile, SentLineGoesWholeToTheConsoleAndCutToTheLog) {
     log_start();
     const std::string long_text(400, 'm');
-    testing::internal::CaptureStdout();
+    StdoutCapture     capture;
     gui_send_line("pong 7");
     gui_send_line(long_text.c_str());
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = capture.stop_text();
     EXPECT_EQ(console, "pong 7\n" + long_text + "\n");
     // "stdout: " plus text is at most 298 characters, so 290 of the text survive.
     const std::string eol = TEXT_LINE_END;
@@ -122,10 +123,10 @@ TEST_F(LogFile, SentLineGoesWholeToTheConsoleAndCutToTheLog) {
 TEST_F(LogFile, FormattedFormsFillTheTextInAndCutAt398Characters) {
     log_start();
     const std::string long_text(400, 'f');
-    testing::internal::CaptureStdout();
+    StdoutCapture     capture;
     gui_send_formatted("move %s", "e2e4");
     gui_send_formatted("pong %s", long_text.c_str());
-    const std::string console = testing::internal::GetCapturedStdout();
+    const std::string console = capture.stop_text();
     EXPECT_EQ(console, "move e2e4\n" + std::string("pong ") + std::string(393, 'f') + "\n");
     log_start();
     log_write_formatted("MOVE: (AI calculated) %s.", "e7e5");
@@ -140,9 +141,9 @@ TEST_F(LogFile, MissingDirectoryDropsEntriesSilently) {
                   PATH_SEPARATOR, PATH_SEPARATOR);
     log_start();
     log_write_line("lost");
-    testing::internal::CaptureStdout();
+    StdoutCapture capture;
     gui_send_line("move e7e5");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e7e5\n");
+    EXPECT_EQ(capture.stop_text(), "move e7e5\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
 }
 

@@ -12,9 +12,9 @@
 // at once than the search keeps before it compares them.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -32,6 +32,15 @@
 #include "support/rules_env.h"
 
 namespace {
+
+// The bits of a float and back, as std::bit_cast gives them (the C++ library of the
+// WebAssembly build has no std::bit_cast yet).
+template <typename To, typename From> To bits_as(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 struct ReferencePosition {
     const char* name;
@@ -86,7 +95,7 @@ struct NodeResult {
 
 std::string describe(const NodeResult& r) {
     std::ostringstream out;
-    out << std::bit_cast<float>(r.score_bits) << " (bits " << std::hex << r.score_bits << std::dec
+    out << bits_as<float>(r.score_bits) << " (bits " << std::hex << r.score_bits << std::dec
         << ") \"" << r.line << "\" nodes " << r.nodes << " pool peak " << r.pool_peak;
     return out.str();
 }
@@ -136,7 +145,7 @@ class SearchReference : public ::testing::Test {
         const float s = search(pv, &board, move, depth, minimizing, w.alpha, w.beta);
         EXPECT_EQ(stop_requested, 0);
         EXPECT_EQ(abort_requested, 0);
-        return {std::bit_cast<std::uint32_t>(s), pv, node_count, movepool_peak()};
+        return {bits_as<std::uint32_t>(s), pv, node_count, movepool_peak()};
     }
 
     // Compares the engine with the reference on one node; reports the first few differences.
@@ -165,7 +174,7 @@ class SearchReference : public ::testing::Test {
             compare(position, board, move, depth, minimizing, {SCORE_MATED, SCORE_ROOT_BETA});
         if (depth == 1 || root.nodes == 0)
             return;
-        const float         own     = std::bit_cast<float>(root.score_bits);
+        const float         own     = bits_as<float>(root.score_bits);
         std::vector<Window> windows = {
             {own, SCORE_ROOT_BETA}, {SCORE_MATED, own}, random_window(own)};
         if (depth == 2) {

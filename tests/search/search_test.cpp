@@ -18,6 +18,7 @@
 #include "rules/fen.h"
 #include "search/movepool.h"
 #include "support/input_pipe.h"
+#include "support/stdout_capture.h"
 
 namespace {
 
@@ -265,9 +266,9 @@ TEST_F(Search, IterationOfIllegalMovesOnly) {
     const Board    board = board_from_fen(WORKED);
     CandidateMove* list  = candidate_list({G6G7, G6H7});
     post_thinking        = 1;
-    testing::internal::CaptureStdout();
+    StdoutCapture capture;
     EXPECT_EQ(search_iteration(&board, &list, 2), -1);
-    const std::vector<std::string> out = lines_of(testing::internal::GetCapturedStdout());
+    const std::vector<std::string> out = lines_of(capture.stop_text());
     EXPECT_EQ(list_contents(list), (std::vector<Scored>{{"g6g7", -1200.0f}, {"g6h7", -1200.0f}}));
     // The line field is empty: the thinking line ends with the blank before it.
     EXPECT_EQ(out, (std::vector<std::string>{"2 -120000 T 0 "}));
@@ -279,10 +280,9 @@ TEST_F(Search, ThinkingLineOfAMateInOne) {
     CandidateMove* list  = candidate_list({A7A6, A7A8, G6G7});
     post_thinking        = 1;
     stopwatch_start();
-    testing::internal::CaptureStdout();
+    StdoutCapture capture;
     EXPECT_EQ(search_iteration(&board, &list, 2), 0);
-    EXPECT_EQ(lines_of(testing::internal::GetCapturedStdout()),
-              (std::vector<std::string>{"2 99900 T 3 a7a8#"}));
+    EXPECT_EQ(lines_of(capture.stop_text()), (std::vector<std::string>{"2 99900 T 3 a7a8#"}));
     candidates_free(&list);
 }
 
@@ -295,10 +295,9 @@ TEST_F(Search, InterruptedIterationKeepsTheEarlierScores) {
     // though its two nodes are counted.
     use_ended_input();
     post_thinking = 1;
-    testing::internal::CaptureStdout();
+    StdoutCapture capture;
     EXPECT_EQ(search_iteration(&board, &list, 4), 0);
-    EXPECT_EQ(lines_of(testing::internal::GetCapturedStdout()),
-              (std::vector<std::string>{"4 99900 T 3 a7a8#"}));
+    EXPECT_EQ(lines_of(capture.stop_text()), (std::vector<std::string>{"4 99900 T 3 a7a8#"}));
     EXPECT_EQ(abort_requested, 1);
     EXPECT_EQ(list_contents(list),
               (std::vector<Scored>{{"a7a8", 999.0f}, {"a7a6", 9.5f}, {"g6g7", -1200.0f}}));
@@ -310,9 +309,9 @@ TEST_F(Search, IterationInterruptedInItsFirstMoveSendsNoLine) {
     CandidateMove* list  = candidate_list({A7A6, A7A8, G6G7});
     use_ended_input();
     post_thinking = 1;
-    testing::internal::CaptureStdout();
+    StdoutCapture capture;
     EXPECT_EQ(search_iteration(&board, &list, 4), 0) << "the old scores 0 are above -999";
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.stop_text(), "");
     EXPECT_EQ(list_contents(list),
               (std::vector<Scored>{{"a7a6", 0.0f}, {"a7a8", 0.0f}, {"g6g7", 0.0f}}));
     candidates_free(&list);
@@ -395,11 +394,11 @@ struct SearchOutput {
 SearchOutput run_search(const Board& board, int side) {
     int from_x = -1, from_y = -1, to_x = -1, to_y = -1, promotion = -1, double_step = -1;
     post_thinking = 1;
-    testing::internal::CaptureStdout();
-    SearchOutput out;
+    StdoutCapture capture;
+    SearchOutput  out;
     out.result =
         search_best_move(&board, &from_x, &from_y, &to_x, &to_y, &promotion, &double_step, side);
-    const std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+    const std::vector<std::string> lines = lines_of(capture.stop_text());
     for (const std::string& line : lines)
         if (line[0] != '#')
             out.depths.push_back(std::stoi(line));
@@ -457,10 +456,10 @@ TEST_F(Search, AnalysisDeepensWithThinkingLinesAndLeavesTheGamesCount) {
     search_count       = 1;
     search_depth_max   = 3;
     clock_seconds_left = 1;  // would stop any search of the game at its first poll
-    testing::internal::CaptureStdout();
+    StdoutCapture capture;
     EXPECT_EQ(search_analyse(&board, SIDE_WHITE), 0);
     std::vector<int> depths;
-    for (const std::string& line : lines_of(testing::internal::GetCapturedStdout()))
+    for (const std::string& line : lines_of(capture.stop_text()))
         if (line[0] != '#')
             depths.push_back(std::stoi(line));
     EXPECT_EQ(depths, depth_range(2, 12));
@@ -476,11 +475,11 @@ TEST_F(Search, AnAnalysisStoppedByACommandSendsNoLineForTheIterationAndReadsNoMo
     any_front_end   = 1;
     analysis_active = 1;
     ASSERT_NO_FATAL_FAILURE(feed_while_thinking("exit\nping 5\n"));
-    const Board board = board_from_fen(WORKED);
-    testing::internal::CaptureStdout();
+    const Board   board = board_from_fen(WORKED);
+    StdoutCapture capture;
     EXPECT_EQ(search_analyse(&board, SIDE_WHITE), 0);
     std::vector<int>  depths;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = capture.stop_text();
     for (const std::string& line : lines_of(out))
         if (!line.empty() && line[0] != '#')
             depths.push_back(std::atoi(line.c_str()));

@@ -5,7 +5,7 @@
 #include <vector>
 
 // Redirects standard output (the file descriptor, so stdio and raw writes alike) into a
-// temporary file until stop() or destruction.
+// temporary file until stop(), stop_text() or destruction.
 class StdoutCapture {
   public:
     StdoutCapture();
@@ -13,6 +13,8 @@ class StdoutCapture {
     StdoutCapture(const StdoutCapture&)            = delete;
     StdoutCapture& operator=(const StdoutCapture&) = delete;
 
+    // Ends the redirection and returns the text written, line ends and all.
+    std::string stop_text();
     // Ends the redirection and returns the lines written, without their line ends.
     std::vector<std::string> stop();
 

@@ -1,0 +1,328 @@
+// Operating-system services for WebAssembly (emscripten): the engine in a browser's Web
+// Worker, or a program under node. main() runs on a thread of its own (a worker sharing the
+// memory), so the JavaScript thread that loaded the program stays free to take messages.
+//
+// Standard input is a byte pipe that JavaScript fills (platform_wasm.js): each message
+// posted to the worker, or each block node reads from its standard input, is written to it
+// by platform_message_in, so the input channel's reader thread blocks in platform_read on
+// the pipe as it blocks in read() elsewhere. Standard output is the runtime's: each line
+// written there is printed, or posted as a message, whole. The pipes that platform_pipe opens
+// are byte pipes of the same kind; every other descriptor is a file of the runtime's.
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <emscripten.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+struct ThreadStart {
+    void (*body)(void*);
+    void* arg;
+};
+
+void* thread_trampoline(void* raw) {
+    const ThreadStart start = *static_cast<ThreadStart*>(raw);
+    delete static_cast<ThreadStart*>(raw);
+    start.body(start.arg);
+    return nullptr;
+}
+
+// One pipe in memory: a reader blocks until bytes come or the writing end is closed. A
+// write never blocks (the pipe grows), and fails once the reading end is closed.
+struct BytePipe {
+    std::mutex              lock;
+    std::condition_variable changed;
+    std::deque<char>        bytes;
+    bool                    reader_open = false;
+    bool                    writer_open = false;
+};
+
+// The pipes' descriptors lie far above the runtime's own: slot i reads at PIPE_FD_BASE + 2i
+// and writes at PIPE_FD_BASE + 2i + 1. Slot 0 is standard input, read at PLATFORM_STDIN_FD
+// and written by JavaScript.
+constexpr int PIPE_FD_BASE = 1 << 24;
+constexpr int PIPE_SLOTS   = 64;
+constexpr int STDIN_SLOT   = 0;
+
+struct PipeTable {
+    std::mutex lock;  // guards the open flags of every slot against platform_pipe's search
+    BytePipe   slots[PIPE_SLOTS];
+};
+
+// Never destroyed: a reader may still be blocked in its read when the process ends.
+PipeTable& pipes() {
+    static PipeTable* const table = [] {
+        auto* fresh                          = new PipeTable;
+        fresh->slots[STDIN_SLOT].reader_open = true;
+        fresh->slots[STDIN_SLOT].writer_open = true;
+        return fresh;
+    }();
+    return *table;
+}
+
+// The slot behind a pipe descriptor, or nullptr for any other descriptor; *writing tells
+// which end it is.
+BytePipe* pipe_of(int fd, bool* writing) {
+    if (fd == PLATFORM_STDIN_FD) {
+        *writing = false;
+        return &pipes().slots[STDIN_SLOT];
+    }
+    const int index = fd - PIPE_FD_BASE;
+    if (index < 0 || index >= 2 * PIPE_SLOTS)
+        return nullptr;
+    *writing = index % 2 == 1;
+    return &pipes().slots[index / 2];
+}
+
+int pipe_read(BytePipe& pipe, char* buf, int size) {
+    std::unique_lock<std::mutex> hold(pipe.lock);
+    pipe.changed.wait(hold, [&pipe] { return !pipe.bytes.empty() || !pipe.writer_open; });
+    const int got = std::min(size, static_cast<int>(pipe.bytes.size()));
+    std::copy_n(pipe.bytes.begin(), got, buf);
+    pipe.bytes.erase(pipe.bytes.begin(), pipe.bytes.begin() + got);
+    return got;
+}
+
+int pipe_write(BytePipe& pipe, const char* buf, int size) {
+    {
+        const std::lock_guard<std::mutex> hold(pipe.lock);
+        if (!pipe.reader_open)
+            return -1;
+        pipe.bytes.insert(pipe.bytes.end(), buf, buf + size);
+    }
+    pipe.changed.notify_all();
+    return size;
+}
+
+void pipe_close_end(BytePipe& pipe, bool writing) {
+    const std::lock_guard<std::mutex> table_hold(pipes().lock);
+    {
+        const std::lock_guard<std::mutex> hold(pipe.lock);
+        (writing ? pipe.writer_open : pipe.reader_open) = false;
+        if (!pipe.reader_open)
+            pipe.bytes.clear();
+    }
+    pipe.changed.notify_all();
+}
+
+// The log's claims. The runtime has no file locks (flock does nothing), and every copy of
+// the engine that can reach a file system of its own is a process of its own: the claims are
+// kept per process, which keeps a second claim of this run's log out.
+struct Claim {
+    int         fd = -1;
+    std::string path;
+};
+constexpr int CLAIMS_MAX = 16;
+
+struct ClaimTable {
+    std::mutex lock;
+    Claim      held[CLAIMS_MAX];
+};
+
+ClaimTable& claims() {
+    static ClaimTable* const table = new ClaimTable;
+    return *table;
+}
+
+// Claims path for fd: false when another descriptor holds it or the table is full.
+bool claim_take(const char* path, int fd) {
+    ClaimTable&                       table = claims();
+    const std::lock_guard<std::mutex> hold(table.lock);
+    Claim*                            free_claim = nullptr;
+    for (Claim& c : table.held) {
+        if (c.fd >= 0 && c.path == path)
+            return false;
+        if (c.fd < 0 && free_claim == nullptr)
+            free_claim = &c;
+    }
+    if (free_claim == nullptr)
+        return false;
+    *free_claim = Claim{fd, path};
+    return true;
+}
+
+void claim_release(int fd) {
+    ClaimTable&                       table = claims();
+    const std::lock_guard<std::mutex> hold(table.lock);
+    for (Claim& c : table.held) {
+        if (c.fd == fd)
+            c = Claim{};
+    }
+}
+
+}  // namespace
+
+// Called by JavaScript on its own thread: size bytes for standard input.
+extern "C" EMSCRIPTEN_KEEPALIVE void platform_message_in(const char* bytes, int size) {
+    static_cast<void>(pipe_write(pipes().slots[STDIN_SLOT], bytes, size));
+}
+
+// Called by JavaScript when its source of input has ended (node's standard input closed).
+extern "C" EMSCRIPTEN_KEEPALIVE void platform_message_end() {
+    pipe_close_end(pipes().slots[STDIN_SLOT], true);
+}
+
+// Under node, the path of the program's script (its .js file); in a browser there is no
+// file behind the program.
+int platform_exe_path(char* buf, int size) {
+    if (size <= 0)
+        return 0;
+    buf[0] = '\0';
+    // The main JavaScript thread's view: process.argv there names the script. Its
+    // arguments are $0 and $1, as emscripten names them.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
+    MAIN_THREAD_EM_ASM(
+        {
+            if (typeof process == 'object' && process.argv && process.argv.length > 1)
+                stringToUTF8(require('path').resolve(process.argv[1]), $0, $1);
+        },
+        buf, size);
+#pragma clang diagnostic pop
+    return static_cast<int>(std::strlen(buf));
+}
+
+std::uint32_t platform_tick_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                             static_cast<std::uint64_t>(now.tv_nsec / 1000000);
+    return static_cast<std::uint32_t>(ms);
+}
+
+std::int64_t platform_time_seconds() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+int platform_local_time(std::int64_t t, PlatformLocalTime* out) {
+    const std::time_t when = static_cast<std::time_t>(t);
+    std::tm           parts{};
+    if (localtime_r(&when, &parts) == nullptr)
+        return -1;
+    *out = PlatformLocalTime{1900 + parts.tm_year, parts.tm_mon, parts.tm_mday, parts.tm_wday,
+                             parts.tm_hour,        parts.tm_min, parts.tm_sec};
+    return 0;
+}
+
+void platform_sleep_ms(int ms) {
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int platform_socket_init() {
+    return 0;  // no socket layer
+}
+
+int platform_console_init() {
+    return 0;  // output goes to JavaScript, which has no broken pipes to signal
+}
+
+int platform_thread_start(void (*body)(void*), void* arg) {
+    auto*          start = new ThreadStart{body, arg};
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) {
+        delete start;
+        return -1;
+    }
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const int rc = pthread_create(&thread, &attr, thread_trampoline, start);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        delete start;
+        return -1;
+    }
+    return 0;
+}
+
+int platform_file_claim(const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    if (!claim_take(path, fd)) {
+        close(fd);
+        return PLATFORM_FILE_TAKEN;
+    }
+    const int cut = ftruncate(fd, 0);
+    static_cast<void>(cut);
+    return fd;
+}
+
+int platform_file_append_line(const char* path, const char* text) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    // One write keeps the entry whole; a failed write is ignored like any log error.
+    std::string entry(text);
+    entry += '\n';
+    const ssize_t written = write(fd, entry.data(), entry.size());
+    static_cast<void>(written);
+    close(fd);
+    return 0;
+}
+
+int platform_read(int fd, char* buf, int size) {
+    bool            writing = false;
+    BytePipe* const pipe    = pipe_of(fd, &writing);
+    if (pipe != nullptr)
+        return writing ? -1 : pipe_read(*pipe, buf, size);
+    for (;;) {
+        const ssize_t got = read(fd, buf, static_cast<std::size_t>(size));
+        if (got >= 0)
+            return static_cast<int>(got);
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+int platform_pipe(int fds[2]) {
+    PipeTable&                        table = pipes();
+    const std::lock_guard<std::mutex> hold(table.lock);
+    for (int slot = STDIN_SLOT + 1; slot < PIPE_SLOTS; ++slot) {
+        BytePipe&                         pipe = table.slots[slot];
+        const std::lock_guard<std::mutex> pipe_hold(pipe.lock);
+        if (pipe.reader_open || pipe.writer_open)
+            continue;
+        pipe.reader_open = true;
+        pipe.writer_open = true;
+        fds[0]           = PIPE_FD_BASE + 2 * slot;
+        fds[1]           = PIPE_FD_BASE + 2 * slot + 1;
+        return 0;
+    }
+    return -1;
+}
+
+int platform_write(int fd, const char* buf, int size) {
+    bool            writing = false;
+    BytePipe* const pipe    = pipe_of(fd, &writing);
+    if (pipe != nullptr)
+        return writing ? pipe_write(*pipe, buf, size) : -1;
+    for (;;) {
+        const ssize_t put = write(fd, buf, static_cast<std::size_t>(size));
+        if (put >= 0 || errno != EINTR)
+            return static_cast<int>(put);
+    }
+}
+
+void platform_close(int fd) {
+    bool            writing = false;
+    BytePipe* const pipe    = pipe_of(fd, &writing);
+    if (pipe != nullptr) {
+        pipe_close_end(*pipe, writing);
+        return;
+    }
+    claim_release(fd);
+    close(fd);
+}
