@@ -10,7 +10,7 @@
 #include "fuzz_env.h"
 #include "rules/board.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "tools/fen.h"
 #include "tools/perft.h"
 

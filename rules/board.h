@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <type_traits>
 
-struct MoveSlot;  // search/movepool.h
+struct MoveSlot;  // rules/movepool.h
 
 // A move's fields as the generator writes them, in a pool slot or in a move list.
 struct Move {

@@ -1,6 +1,6 @@
 // rules/board_make_move.cpp - playing a move on a position in place.
 #include "rules/board.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <variant>
 
 #include "rules/board.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 int king_safety_filter = 1;
 

@@ -7,7 +7,7 @@
 
 #include "rules/board.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "tools/bench.h"
 #include "tools/bench_args.h"
 #include "tools/fen.h"

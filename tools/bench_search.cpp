@@ -12,7 +12,7 @@
 #include "protocol/dispatch.h"
 #include "rules/board.h"
 #include "rules/move.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "search/search.h"
 #include "tools/bench.h"
 #include "tools/bench_args.h"

@@ -3,7 +3,7 @@
 
 #include "rules/move.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "tools/fen.h"
 
 GameMirror mirror_start(int variant) {

@@ -9,8 +9,8 @@
 
 #include "rules/board.h"
 #include "rules/movegen.h"
+#include "rules/movepool.h"
 #include "search/evaluate.h"
-#include "search/movepool.h"
 #include "support/rules_env.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "protocol/clock.h"
 #include "rules/board.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "search/search.h"
 #include "support/input_pipe.h"
 #include "support/reference_search.h"

@@ -14,7 +14,7 @@
 #include "protocol/clock.h"
 #include "protocol/dispatch.h"
 #include "rules/board.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "support/input_pipe.h"
 #include "tools/fen.h"
 

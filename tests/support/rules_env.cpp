@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "tools/fen.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "rules/board.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "support/rules_env.h"
 #include "tools/fen.h"
 #include "tools/perft.h"
