@@ -24,6 +24,7 @@
 #include "rules/move.h"
 #include "rules/movegen.h"
 #include "search/evaluate.h"
+#include "search/held_ties.h"
 #include "search/thinking.h"
 
 int          search_count      = 0;
@@ -278,35 +279,19 @@ PvMove pv_move(const Board* board, const Move& move) {
     return PvMove{move, board->squares[move.from_x][move.from_y].kind, '\0'};
 }
 
-// Leaves whose tally ties the best leaf's, met since it became the best, in the order met.
-// Which of them the node keeps is decided by the float scores, but a leaf with a better tally
-// met later makes them all worse: they are compared only when that can no longer happen, or
-// when as many are held as there is room for. Compared in the order met, each with the best
-// so far, they leave the first of the highest float score the best, as comparing each when it
-// was met would.
-constexpr int TIES_HELD_MAX = 32;
-
-struct HeldTies {
-    int         count;
-    const Move* moves[TIES_HELD_MAX];
-};
-
-// Compares the held ties with *best in the order met; a tie that becomes the best is recorded
-// in line as the node's reply.
-void ties_settle(HeldTies* ties, LeafScore** best, LeafScore** spare, PvLine* line,
+// Compares a held tie with *best, on *spare; a tie that becomes the best is recorded in line as
+// the node's reply.
+void tie_compare(const Move* move, LeafScore** best, LeafScore** spare, PvLine* line,
                  const LeafContext& context) {
-    for (int k = 0; k < ties->count; ++k) {
-        LeafScore* const tie = *spare;
-        tie->move            = ties->moves[k];
-        tie->played          = false;
-        tie->known           = false;
-        tie->twentieths      = (*best)->twentieths;
-        if (leaf_value(tie, context) > leaf_value(*best, context)) {
-            std::swap(*best, *spare);
-            line->moves[1] = pv_move(context.position, *tie->move);
-        }
+    LeafScore* const tie = *spare;
+    tie->move            = move;
+    tie->played          = false;
+    tie->known           = false;
+    tie->twentieths      = (*best)->twentieths;
+    if (leaf_value(tie, context) > leaf_value(*best, context)) {
+        std::swap(*best, *spare);
+        line->moves[1] = pv_move(context.position, *move);
     }
-    ties->count = 0;
 }
 
 // The replies of a node of depth 2, whose own replies are leaves. Each leaf is counted as the
@@ -333,10 +318,10 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
     best->value      = orientation * (minimizing == 1 ? beta : alpha);
     best->known      = true;
     best->twentieths = score_twentieths(best->value);
-    HeldTies ties;
-    ties.count    = 0;
-    bool recorded = false;
-    int  first    = 0;  // the oldest reply not met yet
+    HeldTies   ties(best->twentieths);
+    const auto compare  = [&](const Move* tie) { tie_compare(tie, &best, &leaf, line, context); };
+    bool       recorded = false;
+    int        first    = 0;  // the oldest reply not met yet
     for (int r = replies->count - 1;; --r) {
         if (r < first) {
             if (*pieces == 0)
@@ -360,7 +345,7 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
         if (leaf->twentieths > cut_tw ||
             (leaf->twentieths == cut_tw && leaf_value(leaf, context) >= cut)) {
             if (line->kept_when_cut_off)
-                ties_settle(&ties, &best, &leaf, line, context);
+                ties.settle(compare);
             return minimizing == 1 ? SCORE_MATED : SCORE_MATES;
         }
         if (!recorded) {  // the first legal reply stands until a reply is better
@@ -368,19 +353,14 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
             line->moves[1] = pv_move(position, q);
             recorded       = true;
         }
-        if (leaf->twentieths > best->twentieths) {
+        if (ties.offer(leaf->twentieths, &q, compare)) {
             std::swap(best, leaf);  // the next leaf is played over the old best
-            ties.count     = 0;
             line->moves[1] = pv_move(position, q);
-        } else if (leaf->twentieths == best->twentieths) {
-            if (ties.count == TIES_HELD_MAX)
-                ties_settle(&ties, &best, &leaf, line, context);
-            ties.moves[ties.count++] = &q;
         }
     }
     if (!recorded)  // the first legal reply is always recorded: there is none
         return no_reply_score(line, safety, minimizing);
-    ties_settle(&ties, &best, &leaf, line, context);
+    ties.settle(compare);
     return orientation * leaf_value(best, context);
 }
 
