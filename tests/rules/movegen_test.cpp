@@ -82,6 +82,7 @@ constexpr CastlingCase CASTLING[] = {
     {"both sides free",               "4k3/8/8/8/8/8/8/R3K2R w KQ -", true, true},
     {"passed-over f1 attacked",       "4k3/8/8/8/8/8/6b1/R3K2R w KQ -", false, true},
     {"destination attacked",          "4k3/8/8/8/8/8/7b/R3K2R w KQ -", false, true},
+    {"passed-over d1 attacked",       "4k3/8/8/8/8/8/2b5/R3K2R w KQ -", true, false},
     {"in check: neither",             "4r2k/8/8/8/8/8/8/R3K2R w KQ -", false, false},
     {"king-side right lost",          "4k3/8/8/8/8/8/8/R3K2R w Q -", false, true},
     {"no rook in the corner",         "4k3/8/8/8/8/8/8/R3K2B w KQ -", false, true},
@@ -239,6 +240,44 @@ TEST(MoveGeneration, TrialSquaresHoldEveryMoveThatMayExposeTheRoyalPiece) {
         EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, trial_squares_hold_every_risk),
                   0);
     }
+}
+
+// The pinned pieces in the plain form: while the royal piece is not attacked, those of the
+// side's other pieces whose square, cleared, leaves it attacked.
+std::uint64_t literal_pinned(const Board* node, int side) {
+    if (board_in_check(node, side) == 0)
+        return 0;
+    int rx = -1;
+    int ry = -1;
+    if (board_find_royal(node, side, &rx, &ry) != 0)
+        return 0;
+    std::uint64_t pinned = 0;
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) {
+            if (node->squares[x][y].side != side || (x == rx && y == ry))
+                continue;
+            Board cleared;
+            board_copy_position(&cleared, node);
+            board_clear_square(&cleared, x, y);
+            if (board_in_check(&cleared, side) == 0)
+                pinned |= board_square_bit(x, y);
+        }
+    return pinned;
+}
+
+TEST(MoveGeneration, PinnedPiecesEqualThoseWhoseSquareClearedExposesTheRoyalPiece) {
+    int pinned = 0;  // nodes with a pinned piece, lest the trees have none
+    for (const TestTree& t : LEGALITY_TREES) {
+        SCOPED_TRACE(t.fen);
+        const Board board  = test_board(t.fen, t.variant);
+        const auto  agrees = [&pinned](const Board* node, int side, const Board&) {
+            const std::uint64_t literal = literal_pinned(node, side);
+            pinned += literal != 0 ? 1 : 0;
+            return board_royal_safety(node, side).pinned == literal;
+        };
+        EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, agrees), 0);
+    }
+    EXPECT_GT(pinned, 0);
 }
 
 // The search lists a depth-2 node's replies a piece at a time, from the last piece in board
