@@ -15,7 +15,8 @@
 #include "rules/board.h"
 #include "rules/movepool.h"
 
-int king_safety_filter = 1;
+int          king_safety_filter = 1;
+std::int64_t movegen_trials     = 0;
 
 namespace {
 
@@ -70,6 +71,7 @@ Filter filter_from_flag() {
 // Plays the move on a copy: does it leave the mover's royal piece attacked?
 bool trial_leaves_royal_attacked(const Board* board, int fx, int fy, int tx, int ty, int promotion,
                                  int double_step) {
+    ++movegen_trials;
     Board copy;
     board_copy_position(&copy, board);
     board_make_move(&copy, fx, fy, tx, ty, promotion, double_step);
@@ -143,6 +145,7 @@ bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int
         return board_royal_step_attacked(g.board, fx, fy, tx, ty, mover, *g.occupancy);
     // The fast filter's trial knows where the royal piece stood, so it needs not look for it
     // on the copy.
+    ++movegen_trials;
     const Move move = make_move_fields(fx, fy, tx, ty, promotion, double_step);
     Board      copy;
     board_copy_position(&copy, g.board);

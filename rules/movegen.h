@@ -21,6 +21,10 @@ struct MoveList {
 // answers, so a 0 left by such a test never outlives the next check test.
 extern int king_safety_filter;
 
+// The moves the legality filter has played on a copy to test them, since start-up. A move that
+// a faster test should answer but that falls back to a trial changes no list, only this count.
+extern std::int64_t movegen_trials;
+
 // Copies board's position into work, then adds every move of the piece on (x, y).
 void movegen_piece(Board* work, const Board* board, int x, int y);
 // Adds the moves of every piece of side, in board order, through the legality filter.

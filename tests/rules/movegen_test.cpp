@@ -280,6 +280,44 @@ TEST(MoveGeneration, PinnedPiecesEqualThoseWhoseSquareClearedExposesTheRoyalPiec
     EXPECT_GT(pinned, 0);
 }
 
+// The moves perft's count plays on a copy to test them: only those its faster tests cannot
+// answer. Each count is worked out by hand, below its position.
+struct TrialCase {
+    const char* name;
+    int         variant;
+    const char* fen;
+    int         side;
+    int         trials;
+};
+
+// clang-format off
+constexpr TrialCase TRIALS[] = {
+    // The royal piece's own steps, back and forward in board order, are answered on the board.
+    {"lone kings",            VARIANT_NORMAL,     "4k3/8/8/8/8/8/8/4K3 w - -", 1, 0},
+    {"lone royal jumps",      VARIANT_KNIGHTMATE, "4k3/8/8/8/8/8/8/4K3 w - -", 1, 0},
+    // The pinned rook's thirteen moves.
+    {"pinned rook",           VARIANT_NORMAL,     "4r2k/8/8/8/8/8/4R3/4K3 w - -", 1, 13},
+    // The capture en passant alone: e5e6 is surely safe.
+    {"en passant",            VARIANT_NORMAL,     "4k3/8/8/3pP3/8/8/8/4K3 w - d6", 1, 1},
+    // In check: the rook's nine moves, not the king's five steps.
+    {"in check",              VARIANT_NORMAL,     "4k3/8/8/8/8/8/8/r3K2R w K -", 1, 9},
+    // The first king's steps past the second (h6, h7, h8), and all seven of the second's.
+    {"two kings",             VARIANT_NORMAL,     "8/6k1/6k1/8/8/8/8/K6R b - -", 2, 10},
+};
+// clang-format on
+
+TEST(MoveGeneration, LegalCountTriesOnlyTheMovesItsTestsCannotAnswer) {
+    for (const TrialCase& c : TRIALS) {
+        SCOPED_TRACE(c.name);
+        const Board        board  = test_board(c.fen, c.variant);
+        const std::int64_t before = movegen_trials;
+        const int          count  = movegen_legal_count(&board, board_royal_safety(&board, c.side),
+                                                        board_occupancy(&board), c.side);
+        EXPECT_EQ(movegen_trials - before, c.trials);
+        EXPECT_EQ(count, static_cast<int>(literal_legal(&board, c.side).size()));
+    }
+}
+
 // The search lists a depth-2 node's replies a piece at a time, from the last piece in board
 // order back, meeting each piece's newest first, and counts those a cut-off left ungenerated
 // (the pieces before some square) without listing them. At every node of the trees, the
