@@ -216,11 +216,11 @@ void board_make_listed_move(Board* board, const Move& move);
 // of the current variant (the same answer as asking each attacker's moves, computed from rays
 // and jump targets).
 [[nodiscard]] int board_attacked_by(const Board* board, int x, int y, int attacker);
-// board_attacked_by answered from the board's occupancy, with the squares of lifted taken as
-// empty (a royal piece lifted from its square, say): the same answer as board_attacked_by on
-// the board with those squares cleared.
-[[nodiscard]] int board_attacked_by_sets(const Board* board, int x, int y, int attacker,
-                                         const BoardOccupancy& occupancy, std::uint64_t lifted);
+// Whether a piece of attacker could take on (x, y), answered from the board's occupancy with the
+// squares of lifted taken as empty (a royal piece lifted from its square, say): true exactly
+// when board_attacked_by on the board with those squares cleared answers 0.
+[[nodiscard]] bool board_attacked_by_sets(const Board* board, int x, int y, int attacker,
+                                          const BoardOccupancy& occupancy, std::uint64_t lifted);
 // Whether the royal piece's move (not castling) from (fx, fy) to (tx, ty) leaves it attacked,
 // for a royal piece that is still its side's first after the move: exactly when the enemy
 // attacks the target on board with the royal piece lifted from its square (a piece taken there
@@ -229,7 +229,7 @@ void board_make_listed_move(Board* board, const Move& move);
                                                     int ty, int mover,
                                                     const BoardOccupancy& occupancy) {
     return board_attacked_by_sets(board, tx, ty, board_other_side(static_cast<Side>(mover)),
-                                  occupancy, board_square_bit(fx, fy)) == 0;
+                                  occupancy, board_square_bit(fx, fy));
 }
 // 0 and the square of side's first royal piece in board order; -1 if it has none.
 [[nodiscard]] int board_find_royal(const Board* board, int side, int* x, int* y);

@@ -279,7 +279,7 @@ CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
     const Side           enemy    = board_other_side(side);
     const std::uint64_t  lifted   = board_square_bit(x, y);
     auto                 passed_over_attacked = [&](int px) {
-        return board_attacked_by_sets(b, px, y, enemy, occupied, lifted) == 0;
+        return board_attacked_by_sets(b, px, y, enemy, occupied, lifted);
     };
     return {kingside && !passed_over_attacked(5), queenside && !passed_over_attacked(3),
             check_state};
