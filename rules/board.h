@@ -129,7 +129,8 @@ struct BoardPassEmpty {
 
 // Walks from square from (board_square_index) along ray direction d, handing each empty
 // square passed to on_empty, and returns the first square holding a piece; -1 when the ray
-// reaches the edge first. The one ray walk of the generator and the attack queries.
+// reaches the edge first. The ray walk of the generator's sliders and of board_attacked_by; the
+// tests answered from the occupancy find the nearest piece with board_ray_nearest instead.
 template <class OnEmpty = BoardPassEmpty>
 inline int board_ray_first_piece(const Square* squares, int from, int d, OnEmpty on_empty = {}) {
     const BoardStep& s     = BOARD_RAY_STEPS[d];

@@ -1,9 +1,10 @@
 // rules/movegen.cpp - move generation in both variants, with the legality filter.
 //
-// Every move passes one gate that drops moves leaving the mover's royal piece attacked
-// (while the filter runs) and pushes the rest at the front of the work record's list, so a
-// list runs from the last move generated back to the first. The generation order below is
-// therefore the order in which the search meets the moves.
+// Every move passes one gate, which drops the moves leaving the mover's royal piece attacked
+// (while the filter runs) and hands the rest to an output: pushed at the front of a work
+// record's pool list, appended to a move list in generation order, or only counted. Both kinds
+// of list are read from the last move generated back to the first, so the search meets the
+// moves in the reverse of the generation order below.
 #include "rules/movegen.h"
 
 #include <bit>
