@@ -182,16 +182,6 @@ float no_reply_score(PvLine* line, const RoyalSafety& safety, int minimizing) {
     return minimizing == 1 ? SCORE_MATES : SCORE_MATED;
 }
 
-// The nearest whole number of twentieths of a pawn to a score (see EvalTally), halves away
-// from zero. A float times 20 has at most 29 significant bits, so in a double the product and
-// the half added to it are exact: cutting the fraction off then rounds as std::lround would,
-// without its library call.
-int score_twentieths(float score) {
-    const double clamped = score < -1.0e6f ? -1.0e6 : score > 1.0e6f ? 1.0e6 : score;
-    const double scaled  = clamped * 20.0;
-    return static_cast<int>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
-}
-
 // What the leaves of one node of depth 2 share: the node's position, its tallies for the
 // evaluated side, the orientation of their scores, the squares the position's pieces stand
 // on (its occupancy), when the node has a parent, the parent's pass and the squares the node's
