@@ -91,6 +91,28 @@ constexpr bool board_castling_step(int fx, int fy, int tx, int ty) {
     return fx == 4 && fy == ty && (tx == 6 || tx == 2);
 }
 
+// En passant: the pawn that has just double-stepped (marked by ep_x, ep_y while ep_active is 1)
+// may be taken, for one reply only, by a pawn beside it on its row, which moves onto its file
+// one row ahead, as if the marked pawn had stepped once. The three below state the rule for
+// every other function.
+// Whether (x, y) holds the marked pawn: a pawn moving from row y onto file x takes it.
+constexpr bool board_marked_pawn_at(const Board* board, int x, int y) {
+    return board->ep_active == 1 && board->ep_x == x && board->ep_y == y;
+}
+// Whether (x, y) is beside the marked pawn on its row: a pawn there may take it.
+constexpr bool board_beside_marked_pawn(const Board* board, int x, int y) {
+    return board->ep_active == 1 && board->ep_y == y &&
+           (board->ep_x == x - 1 || board->ep_x == x + 1);
+}
+// The same squares as a set of board_square_bit; none without a marked pawn. A file to either
+// side is 8 bit places away, and a square off the board is shifted out of the set.
+constexpr std::uint64_t board_en_passant_takers(const Board* board) {
+    if (board->ep_active != 1)
+        return 0;
+    const std::uint64_t marked = board_square_bit(board->ep_x, board->ep_y);
+    return marked << 8 | marked >> 8;
+}
+
 // One step (dx, dy) on the board.
 struct BoardStep {
     int dx;
@@ -278,8 +300,7 @@ struct RoyalSafety {
     const Square& mover = board->squares[fx][fy];
     if (mover.kind == KIND_KING || (safety.pinned & board_square_bit(fx, fy)) != 0)
         return false;
-    return !(mover.kind == KIND_PAWN && board->ep_active == 1 && board->ep_x == tx &&
-             board->ep_y == fy);
+    return !(mover.kind == KIND_PAWN && board_marked_pawn_at(board, tx, fy));
 }
 // The squares of the pieces whose moves may need a trial, for a side with at most one royal
 // piece: board_move_surely_safe holds for every move from any other square. None without a
@@ -291,10 +312,5 @@ struct RoyalSafety {
         return 0;
     if (safety.attacked)
         return ~std::uint64_t{0};
-    std::uint64_t squares = safety.pinned | std::uint64_t{1} << safety.royal;
-    if (board->ep_active == 1)
-        for (const int x : {board->ep_x - 1, board->ep_x + 1})
-            if (board_on_board(x, board->ep_y))
-                squares |= board_square_bit(x, board->ep_y);
-    return squares;
+    return safety.pinned | std::uint64_t{1} << safety.royal | board_en_passant_takers(board);
 }

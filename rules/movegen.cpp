@@ -240,7 +240,7 @@ template <class G> void gen_pawn(G& g, int x, int y) {
         if (enemy(target))
             advance(tx);
         // en passant: the pawn beside us has just made its double step
-        if (b->ep_active == 1 && b->ep_x == tx && b->ep_y == y && enemy(target - d) &&
+        if (board_marked_pawn_at(b, tx, y) && enemy(target - d) &&
             (squares[target].kind == KIND_EMPTY || enemy(target)))
             gate(g, x, y, tx, ahead);
     }
@@ -363,9 +363,7 @@ template <class Output> void generate_legal(Output out, const Board* board, int 
 // (board_move_surely_safe for each of them): only a pawn's en-passant capture depends on the
 // target, and a piece beside the pawn that has just double-stepped is left to the trials.
 bool piece_surely_safe(const RoyalSafety& safety, const Board* board, int x, int y) {
-    const bool beside_ep_pawn =
-        board->ep_active == 1 && board->ep_y == y && (board->ep_x == x - 1 || board->ep_x == x + 1);
-    return !beside_ep_pawn && board_move_surely_safe(safety, board, x, y, x);
+    return !board_beside_marked_pawn(board, x, y) && board_move_surely_safe(safety, board, x, y, x);
 }
 
 // The squares of a set of a few squares (the pawns' targets). std::popcount is a library
@@ -527,9 +525,7 @@ int pawns_moves(const Board* board, std::uint64_t pawns, Side side, std::uint64_
     const int behind = y + (white ? -1 : 1);
     if (board->ep_active == 1 && behind >= 0 && behind <= 7 &&
         (enemy & board_square_bit(x, y)) != 0 && (own & board_square_bit(x, behind)) == 0)
-        for (const int beside : {x - 1, x + 1})
-            if (beside >= 0 && beside <= 7 && (movers & board_square_bit(beside, y)) != 0)
-                ++count;
+        count += count_squares(movers & board_en_passant_takers(board));
     return count;
 }
 
