@@ -284,74 +284,99 @@ void tie_compare(const Move* move, LeafScore** best, LeafScore** spare, PvLine* 
     }
 }
 
+// Lists the moves of the last piece of *unlisted in board order, which it takes out; false when
+// it holds none.
+bool list_last_piece(MoveList* replies, std::uint64_t* unlisted, const LeafContext& context,
+                     const RoyalSafety& safety) {
+    if (*unlisted == 0)
+        return false;
+    const int i = 63 - std::countl_zero(*unlisted);
+    *unlisted &= ~(std::uint64_t{1} << i);
+    movegen_piece_list(replies, context.position, safety, *context.occupancy, i >> 3, i & 7);
+    return true;
+}
+
+// A leaf whose score is known: the bound a node starts from.
+void leaf_known(LeafScore* leaf, float value) {
+    leaf->value      = value;
+    leaf->known      = true;
+    leaf->twentieths = score_twentieths(value);
+}
+
+// Whether the leaf's score reaches the value cut, whose tally is cut_tw: by its tally, or on a
+// tie of tallies by its float score.
+bool leaf_reaches(LeafScore* leaf, const LeafContext& context, float cut, int cut_tw) {
+    return leaf->twentieths > cut_tw ||
+           (leaf->twentieths == cut_tw && leaf_value(leaf, context) >= cut);
+}
+
+// Whether the leaf's move, from one of the trial squares, leaves the mover's royal piece
+// attacked; the moves from other squares never do.
+bool leaf_illegal(LeafScore* leaf, const LeafContext& context, const RoyalSafety& safety,
+                  Side mover) {
+    const Move& q = *leaf->move;
+    return (context.trial_squares & board_square_bit(q.from_x, q.from_y)) != 0 &&
+           leaf_exposes_royal(leaf, context, safety, mover);
+}
+
 // The replies of a node of depth 2, whose own replies are leaves. Each leaf is counted as the
 // recursive search would; its exact tally then decides every comparison with a bound or the
 // best leaf whose tally differs, so the float evaluation is made only for a tie of tallies that
 // still counts and for the leaf whose score the node returns. Gives the node's score.
 //
 // The replies are met newest first, as in the pool's list: those listed already, then, while
-// *pieces holds any of the mover's pieces, those of its last piece in board order, listed
-// when they are needed. A cut-off leaves the rest of *pieces ungenerated.
+// *unlisted holds any of the mover's pieces, those of its last piece in board order, listed
+// when they are needed. A cut-off leaves the rest of *unlisted ungenerated. The first legal
+// reply stands until a reply is better (no tie is held before it).
 float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
-                    std::uint64_t* pieces, const RoyalSafety& safety, Side mover, int minimizing,
+                    std::uint64_t* unlisted, const RoyalSafety& safety, Side mover, int minimizing,
                     float alpha, float beta) {
-    const Board* position    = context.position;
-    const float  orientation = context.orientation;
-    const int    sign        = minimizing == 1 ? -1 : 1;
     // A maximising node cuts off at beta and raises alpha; a minimising one cuts off at alpha
     // and lowers beta: negated, the same.
-    const float cut    = orientation * (minimizing == 1 ? alpha : beta);
+    const int   sign   = minimizing == 1 ? -1 : 1;
+    const float cut    = context.orientation * (minimizing == 1 ? alpha : beta);
     const int   cut_tw = score_twentieths(cut);
     LeafScore   scores[2];
     LeafScore*  best = &scores[0];
     LeafScore*  leaf = &scores[1];
-    best->value      = orientation * (minimizing == 1 ? beta : alpha);
-    best->known      = true;
-    best->twentieths = score_twentieths(best->value);
+    leaf_known(best, context.orientation * (minimizing == 1 ? beta : alpha));
     HeldTies   ties(best->twentieths);
     const auto compare  = [&](const Move* tie) { tie_compare(tie, &best, &leaf, line, context); };
     bool       recorded = false;
-    int        first    = 0;  // the oldest reply not met yet
+    int        first    = 0;  // the oldest reply of the piece listed last
     for (int r = replies->count - 1;; --r) {
-        if (r < first) {
-            if (*pieces == 0)
-                break;
-            const int i = 63 - std::countl_zero(*pieces);
-            *pieces &= ~(std::uint64_t{1} << i);
+        if (r < first) {  // every listed reply met
             first = replies->count;
-            movegen_piece_list(replies, position, safety, *context.occupancy, i >> 3, i & 7);
+            if (!list_last_piece(replies, unlisted, context, safety))
+                break;
             r = replies->count;  // the piece's newest move is met next
             continue;
         }
-        const Move& q = replies->moves[r];
-        leaf->move    = &q;
-        leaf->played  = false;
-        if ((context.trial_squares & board_square_bit(q.from_x, q.from_y)) != 0 &&
-            leaf_exposes_royal(leaf, context, safety, mover))
+        const Move* const q = leaf->move = &replies->moves[r];
+        leaf->played                     = false;
+        if (leaf_illegal(leaf, context, safety, mover))
             continue;
         ++node_count;
         leaf->known      = false;
         leaf->twentieths = sign * leaf_tally(leaf, context);
-        if (leaf->twentieths > cut_tw ||
-            (leaf->twentieths == cut_tw && leaf_value(leaf, context) >= cut)) {
+        if (leaf_reaches(leaf, context, cut, cut_tw)) {
             if (line->kept_when_cut_off)
                 ties.settle(compare);
             return minimizing == 1 ? SCORE_MATED : SCORE_MATES;
         }
-        if (!recorded) {  // the first legal reply stands until a reply is better
+        const bool better = ties.offer(leaf->twentieths, q, compare);
+        if (better || !recorded) {
             line->length   = 2;
-            line->moves[1] = pv_move(position, q);
+            line->moves[1] = pv_move(context.position, *q);
             recorded       = true;
         }
-        if (ties.offer(leaf->twentieths, &q, compare)) {
+        if (better)
             std::swap(best, leaf);  // the next leaf is played over the old best
-            line->moves[1] = pv_move(position, q);
-        }
     }
     if (!recorded)  // the first legal reply is always recorded: there is none
         return no_reply_score(line, safety, minimizing);
     ties.settle(compare);
-    return orientation * leaf_value(best, context);
+    return context.orientation * leaf_value(best, context);
 }
 
 // The replies of a depth-2 node into replies (the pool's newest list, committed here). Its
