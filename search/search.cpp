@@ -546,6 +546,21 @@ bool schedule_allows(int depth) {
     return depth == SECOND_SEARCH_DEPTH && search_count > 1;
 }
 
+// Inserts the candidates of list that sorted lacks, the moves an interrupted iteration did not
+// search to the end, with the scores of the previous iteration: true when one scored above
+// SCORE_MATED.
+bool keep_unsearched(CandidateMove** sorted, const CandidateMove* list) {
+    bool any_above = false;
+    for (const CandidateMove* o = list; o != nullptr; o = o->next) {
+        if (list_holds_move(*sorted, o->move))
+            continue;
+        candidates_insert_sorted(sorted, o);
+        if (o->score > SCORE_MATED)
+            any_above = true;
+    }
+    return any_above;
+}
+
 }  // namespace
 
 float search_node(char* pv, const Board* board, const Move& root_move, int depth, int minimizing,
@@ -638,16 +653,8 @@ int search_iteration(const Board* board, CandidateMove** list, int depth) {
         candidates_insert_sorted(&sorted, &scored);
         any_done = true;
     }
-    if (interrupted) {
-        // The moves not searched to the end keep the scores of the previous iteration.
-        for (const CandidateMove* o = *list; o != nullptr; o = o->next) {
-            if (list_holds_move(sorted, o->move))
-                continue;
-            candidates_insert_sorted(&sorted, o);
-            if (o->score > SCORE_MATED)
-                any_above = true;
-        }
-    }
+    if (interrupted)
+        any_above |= keep_unsearched(&sorted, *list);
     candidates_free(list);
     *list = sorted;
     search_node_total += node_count;
@@ -657,6 +664,31 @@ int search_iteration(const Board* board, CandidateMove** list, int depth) {
         thinking_send_line(depth, sorted->score, stopwatch_centiseconds(), node_count, best_line);
     return any_above ? 0 : -1;
 }
+
+namespace {
+
+// Deepens the search of the candidates one iteration at a time, as the schedule allows, until
+// an iteration finds no root move above SCORE_MATED or a request ends it. False when the end of
+// input or "quit" ended it: that wins over a move-now request or a lost iteration read in the
+// same search, for the engine is about to end and must not lose the request.
+bool deepen(const Board* board, CandidateMove** list) {
+    for (int depth = FIRST_DEPTH;; ++depth) {
+        if (depth > FIRST_DEPTH && !schedule_allows(depth))
+            return true;
+        const int r = search_iteration(board, list, depth);
+        if (abort_requested == 1) {
+            abort_requested = 0;
+            stop_requested  = 0;
+            return false;
+        }
+        if (r != 0 || stop_requested == 1) {
+            std::fflush(stdout);
+            return true;
+        }
+    }
+}
+
+}  // namespace
 
 int search_best_move(const Board* board, int* from_x, int* from_y, int* to_x, int* to_y,
                      int* promotion, int* double_step, int side) {
@@ -675,44 +707,23 @@ int search_best_move(const Board* board, int* from_x, int* from_y, int* to_x, in
     if (roots.link == nullptr)
         return -4;
 
-    CandidateMove* list = candidates_from_moves(&roots);
-    for (int depth = FIRST_DEPTH;; ++depth) {
-        if (depth > FIRST_DEPTH && !schedule_allows(depth))
-            break;
-        const int r = search_iteration(board, &list, depth);
-        // The end of input or "quit" wins over a move-now request or a lost iteration read
-        // in the same search: the engine is about to end and must not lose the request.
-        if (abort_requested == 1) {
-            abort_requested = 0;
-            stop_requested  = 0;
-            candidates_free(&list);
-            movepool_free_list(&roots);
-            return -2;
-        }
-        if (r != 0 || stop_requested == 1) {
-            std::fflush(stdout);
-            break;
-        }
+    CandidateMove* list   = candidates_from_moves(&roots);
+    const int      result = !deepen(board, &list)         ? -2
+                            : list == nullptr             ? -1
+                            : list->score <= SCORE_RESIGN ? -3
+                                                          : 0;
+    if (result == 0) {
+        const Move& m  = list->move;
+        *from_x        = m.from_x;
+        *from_y        = m.from_y;
+        *to_x          = m.to_x;
+        *to_y          = m.to_y;
+        *promotion     = m.promotion;
+        *double_step   = m.double_step;
+        stop_requested = 0;
+        thinking_send_pool_peak(movepool_peak());
     }
-
-    if (list == nullptr) {
-        movepool_free_list(&roots);
-        return -1;
-    }
-    if (list->score <= SCORE_RESIGN) {
-        candidates_free(&list);
-        movepool_free_list(&roots);
-        return -3;
-    }
-    *from_x        = list->move.from_x;
-    *from_y        = list->move.from_y;
-    *to_x          = list->move.to_x;
-    *to_y          = list->move.to_y;
-    *promotion     = list->move.promotion;
-    *double_step   = list->move.double_step;
-    stop_requested = 0;
-    thinking_send_pool_peak(movepool_peak());
     candidates_free(&list);
     movepool_free_list(&roots);
-    return 0;
+    return result;
 }
