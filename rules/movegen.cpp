@@ -6,6 +6,7 @@
 // of list are read from the last move generated back to the first, so the search meets the
 // moves in the reverse of the generation order below.
 #include "rules/movegen.h"
+#include "rules/royal_safety.h"
 
 #include <bit>
 #include <cstdint>

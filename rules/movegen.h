@@ -5,6 +5,8 @@
 
 #include "rules/board.h"
 
+struct RoyalSafety;  // rules/royal_safety.h
+
 // A list of generated moves in generation order, in memory its taker provides (the search and
 // perft take it in the move pool's stack).
 struct MoveList {

@@ -23,6 +23,7 @@
 #include "rules/board.h"
 #include "rules/move.h"
 #include "rules/movegen.h"
+#include "rules/royal_safety.h"
 #include "search/evaluate.h"
 #include "search/held_ties.h"
 #include "search/thinking.h"

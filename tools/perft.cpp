@@ -6,6 +6,7 @@
 #include "rules/board.h"
 #include "rules/movegen.h"
 #include "rules/movepool.h"
+#include "rules/royal_safety.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "rules/board.h"
 #include "rules/movegen.h"
 #include "rules/movepool.h"
+#include "rules/royal_safety.h"
 #include "search/evaluate.h"
 #include "support/rules_env.h"
 
