@@ -8,7 +8,7 @@
 #include "frontend/str.h"
 #include "platform/platform.h"
 #include "protocol/dispatch.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include "protocol/game.h"
 #include "rules/move.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "search/search.h"
 #include "support/reset_state.h"
 

@@ -10,7 +10,7 @@
 #include "frontend/output.h"
 #include "frontend/str.h"
 #include "rules/board.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 namespace {
 

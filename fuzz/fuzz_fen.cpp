@@ -9,9 +9,9 @@
 
 #include "fuzz_env.h"
 #include "rules/board.h"
-#include "rules/movegen.h"
-#include "search/movepool.h"
 #include "rules/fen.h"
+#include "rules/movegen.h"
+#include "rules/movepool.h"
 #include "tools/perft.h"
 
 namespace {

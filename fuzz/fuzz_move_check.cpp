@@ -13,7 +13,7 @@
 #include "rules/board.h"
 #include "rules/move.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 namespace {
 

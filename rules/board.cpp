@@ -61,7 +61,7 @@ int board_square_enterable(const Board* board, int side, int x, int y) {
 void board_put_piece(Board* board, int x, int y, int kind, int side) {
     board->squares[x][y].kind = static_cast<PieceKind>(kind);
     board->squares[x][y].side = static_cast<Side>(side);
-    if (board->ep_active == 1 && board->ep_x == x && board->ep_y == y)
+    if (board_marked_pawn_at(board, x, y))
         board->ep_active = 0;
 }
 

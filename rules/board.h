@@ -5,10 +5,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <type_traits>
 
-struct MoveSlot;  // search/movepool.h
+struct MoveSlot;  // rules/movepool.h
 
 // A move's fields as the generator writes them, in a pool slot or in a move list.
 struct Move {
@@ -91,6 +90,28 @@ constexpr bool board_castling_step(int fx, int fy, int tx, int ty) {
     return fx == 4 && fy == ty && (tx == 6 || tx == 2);
 }
 
+// En passant: the pawn that has just double-stepped (marked by ep_x, ep_y while ep_active is 1)
+// may be taken, for one reply only, by a pawn beside it on its row, which moves onto its file
+// one row ahead, as if the marked pawn had stepped once. The three below state the rule for
+// every other function.
+// Whether (x, y) holds the marked pawn: a pawn moving from row y onto file x takes it.
+constexpr bool board_marked_pawn_at(const Board* board, int x, int y) {
+    return board->ep_active == 1 && board->ep_x == x && board->ep_y == y;
+}
+// Whether (x, y) is beside the marked pawn on its row: a pawn there may take it.
+constexpr bool board_beside_marked_pawn(const Board* board, int x, int y) {
+    return board->ep_active == 1 && board->ep_y == y &&
+           (board->ep_x == x - 1 || board->ep_x == x + 1);
+}
+// The same squares as a set of board_square_bit; none without a marked pawn. A file to either
+// side is 8 bit places away, and a square off the board is shifted out of the set.
+constexpr std::uint64_t board_en_passant_takers(const Board* board) {
+    if (board->ep_active != 1)
+        return 0;
+    const std::uint64_t marked = board_square_bit(board->ep_x, board->ep_y);
+    return marked << 8 | marked >> 8;
+}
+
 // One step (dx, dy) on the board.
 struct BoardStep {
     int dx;
@@ -129,7 +150,8 @@ struct BoardPassEmpty {
 
 // Walks from square from (board_square_index) along ray direction d, handing each empty
 // square passed to on_empty, and returns the first square holding a piece; -1 when the ray
-// reaches the edge first. The one ray walk of the generator and the attack queries.
+// reaches the edge first. The ray walk of the generator's sliders and of board_attacked_by; the
+// tests answered from the occupancy find the nearest piece with board_ray_nearest instead.
 template <class OnEmpty = BoardPassEmpty>
 inline int board_ray_first_piece(const Square* squares, int from, int d, OnEmpty on_empty = {}) {
     const BoardStep& s     = BOARD_RAY_STEPS[d];
@@ -216,84 +238,10 @@ void board_make_listed_move(Board* board, const Move& move);
 // of the current variant (the same answer as asking each attacker's moves, computed from rays
 // and jump targets).
 [[nodiscard]] int board_attacked_by(const Board* board, int x, int y, int attacker);
-// board_attacked_by answered from the board's occupancy, with the squares of lifted taken as
-// empty (a royal piece lifted from its square, say): the same answer as board_attacked_by on
-// the board with those squares cleared.
-[[nodiscard]] int board_attacked_by_sets(const Board* board, int x, int y, int attacker,
-                                         const BoardOccupancy& occupancy, std::uint64_t lifted);
-// Whether the royal piece's move (not castling) from (fx, fy) to (tx, ty) leaves it attacked,
-// for a royal piece that is still its side's first after the move: exactly when the enemy
-// attacks the target on board with the royal piece lifted from its square (a piece taken there
-// attacks other squares only). Answered from board's occupancy, without playing the move.
-[[nodiscard]] inline bool board_royal_step_attacked(const Board* board, int fx, int fy, int tx,
-                                                    int ty, int mover,
-                                                    const BoardOccupancy& occupancy) {
-    return board_attacked_by_sets(board, tx, ty, board_other_side(static_cast<Side>(mover)),
-                                  occupancy, board_square_bit(fx, fy)) == 0;
-}
+// Whether a piece of attacker could take on (x, y), answered from the board's occupancy with the
+// squares of lifted taken as empty (a royal piece lifted from its square, say): true exactly
+// when board_attacked_by on the board with those squares cleared answers 0.
+[[nodiscard]] bool board_attacked_by_sets(const Board* board, int x, int y, int attacker,
+                                          const BoardOccupancy& occupancy, std::uint64_t lifted);
 // 0 and the square of side's first royal piece in board order; -1 if it has none.
 [[nodiscard]] int board_find_royal(const Board* board, int side, int* x, int* y);
-
-// RoyalSafety::other_royal where the other side's royal piece has not been looked for yet:
-// board_royal_safety looks only for the side's own, and the first move's safety after it
-// looks for the other afresh.
-inline constexpr std::int8_t ROYAL_NOT_LOOKED_FOR = -2;
-
-// What a side's royal piece risks before any of the side's moves is tried. A move can leave
-// that piece attacked only if it is attacked already, or the move shifts the royal piece or a
-// pinned piece, or takes en passant (which empties a second square).
-struct RoyalSafety {
-    bool          has_royal;  // without one, no move can leave a royal piece attacked
-    bool          attacked;   // the first royal piece in board order is attacked now
-    std::uint64_t pinned;     // the side's pieces pinned to it while it is not attacked
-    // Where the first royal pieces in board order stand (board_square_index), -1 for none: the
-    // side's, and the other side's (ROYAL_NOT_LOOKED_FOR from board_royal_safety), for the
-    // positions after the side's moves.
-    std::int8_t royal       = -1;
-    std::int8_t other_royal = ROYAL_NOT_LOOKED_FOR;
-};
-[[nodiscard]] RoyalSafety board_royal_safety(const Board* board, int side);
-// board_royal_safety(after, the other side of mover), for after reached from before by move of
-// mover, whose safety in before and after's occupancy are given: the royal pieces are looked
-// for only where the move may have displaced them.
-[[nodiscard]] RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety,
-                                                   const Board* before, const Board* after,
-                                                   const BoardOccupancy& occupancy,
-                                                   const Move& move, int mover);
-// Whether mover's royal piece is attacked in after (board_in_check(after, mover) == 0) for the
-// same boards; with before's occupancy given, the attack test is answered from after's
-// occupancy worked out from it (board_attacked_by_sets).
-[[nodiscard]] bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
-                                              const Board* after, const Move& move, int mover,
-                                              const BoardOccupancy* before_occupancy = nullptr);
-// True when the move of the piece on (fx, fy) to file tx cannot leave its side's royal piece
-// attacked, so that it needs no trial on a copy.
-[[nodiscard]] inline bool board_move_surely_safe(const RoyalSafety& safety, const Board* board,
-                                                 int fx, int fy, int tx) {
-    if (!safety.has_royal)
-        return true;
-    if (safety.attacked)
-        return false;
-    const Square& mover = board->squares[fx][fy];
-    if (mover.kind == KIND_KING || (safety.pinned & board_square_bit(fx, fy)) != 0)
-        return false;
-    return !(mover.kind == KIND_PAWN && board->ep_active == 1 && board->ep_x == tx &&
-             board->ep_y == fy);
-}
-// The squares of the pieces whose moves may need a trial, for a side with at most one royal
-// piece: board_move_surely_safe holds for every move from any other square. None without a
-// royal piece, every square while it is attacked; else the royal piece's, the pinned pieces'
-// and those beside the pawn that has just double-stepped (one may take it en passant).
-[[nodiscard]] inline std::uint64_t board_trial_squares(const RoyalSafety& safety,
-                                                       const Board*       board) {
-    if (!safety.has_royal)
-        return 0;
-    if (safety.attacked)
-        return ~std::uint64_t{0};
-    std::uint64_t squares = safety.pinned | std::uint64_t{1} << safety.royal;
-    if (board->ep_active == 1)
-        for (const int x : {board->ep_x - 1, board->ep_x + 1})
-            if (board_on_board(x, board->ep_y))
-                squares |= board_square_bit(x, board->ep_y);
-    return squares;
-}

@@ -4,7 +4,8 @@
 
 #include "rules/board.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
+#include "rules/royal_safety.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ bool set_holds(const Square* squares, std::uint64_t candidates, PieceKind kind) 
 
 }  // namespace
 
-int board_attacked_by_sets(const Board* board, int x, int y, int attacker,
-                           const BoardOccupancy& occupancy, std::uint64_t lifted) {
+bool board_attacked_by_sets(const Board* board, int x, int y, int attacker,
+                            const BoardOccupancy& occupancy, std::uint64_t lifted) {
     const Square*       squares   = &board->squares[0][0];
     const int           i         = board_square_index(x, y);
     const std::uint64_t attackers = occupancy.of_side[attacker] & ~lifted;
@@ -137,7 +138,7 @@ int board_attacked_by_sets(const Board* board, int x, int y, int attacker,
     if (set_holds(squares, pawn_squares & attackers, KIND_PAWN) ||
         set_holds(squares, board_knight_targets[i].set & attackers, leaper) ||
         set_holds(squares, board_step_targets[i].set & attackers, stepper))
-        return 0;
+        return true;
     for (int d = 0; d < 8; ++d) {
         // Only a ray that holds a piece of the attacker's can hold a slider attacking along it.
         const std::uint64_t ray = board_ray_sets[i][d];
@@ -145,9 +146,9 @@ int board_attacked_by_sets(const Board* board, int x, int y, int attacker,
             continue;
         const Square& first = squares[board_ray_nearest(ray & occupied, d)];
         if (first.side == attacker && slides_along(first, d))
-            return 0;
+            return true;
     }
-    return -1;
+    return false;
 }
 
 int board_find_royal(const Board* board, int side, int* x, int* y) {
@@ -261,7 +262,7 @@ bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* be
                                          mover, *before_occupancy);
     const BoardOccupancy occupancy =
         board_occupancy_after(*before_occupancy, after, board_move_squares(before, move));
-    return board_attacked_by_sets(after, royal >> 3, royal & 7, attacker, occupancy, 0) == 0;
+    return board_attacked_by_sets(after, royal >> 3, royal & 7, attacker, occupancy, 0);
 }
 
 int board_square_attacked(const Board* board, int x, int y) {

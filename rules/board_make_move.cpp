@@ -1,6 +1,6 @@
 // rules/board_make_move.cpp - playing a move on a position in place.
 #include "rules/board.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ void board_make_move(Board* board, int fx, int fy, int tx, int ty, int promotion
     }
 
     // En-passant capture: remove the pawn that has just double-stepped past us.
-    if (board->ep_active == 1 && moved.kind == KIND_PAWN &&
-        board->squares[tx][fy].kind == KIND_PAWN && board->ep_x == tx && board->ep_y == fy)
+    if (moved.kind == KIND_PAWN && board->squares[tx][fy].kind == KIND_PAWN &&
+        board_marked_pawn_at(board, tx, fy))
         board_clear_square(board, tx, fy);
 
     lose_castling_at_corner(board, fx, fy);

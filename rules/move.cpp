@@ -6,7 +6,7 @@
 #include "frontend/str.h"
 #include "rules/board.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 namespace {
 

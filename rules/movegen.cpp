@@ -1,10 +1,12 @@
 // rules/movegen.cpp - move generation in both variants, with the legality filter.
 //
-// Every move passes one gate that drops moves leaving the mover's royal piece attacked
-// (while the filter runs) and pushes the rest at the front of the work record's list, so a
-// list runs from the last move generated back to the first. The generation order below is
-// therefore the order in which the search meets the moves.
+// Every move passes one gate, which drops the moves leaving the mover's royal piece attacked
+// (while the filter runs) and hands the rest to an output: pushed at the front of a work
+// record's pool list, appended to a move list in generation order, or only counted. Both kinds
+// of list are read from the last move generated back to the first, so the search meets the
+// moves in the reverse of the generation order below.
 #include "rules/movegen.h"
+#include "rules/royal_safety.h"
 
 #include <bit>
 #include <cstdint>
@@ -13,9 +15,10 @@
 #include <variant>
 
 #include "rules/board.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
-int king_safety_filter = 1;
+int          king_safety_filter = 1;
+std::int64_t movegen_trials     = 0;
 
 namespace {
 
@@ -70,6 +73,7 @@ Filter filter_from_flag() {
 // Plays the move on a copy: does it leave the mover's royal piece attacked?
 bool trial_leaves_royal_attacked(const Board* board, int fx, int fy, int tx, int ty, int promotion,
                                  int double_step) {
+    ++movegen_trials;
     Board copy;
     board_copy_position(&copy, board);
     board_make_move(&copy, fx, fy, tx, ty, promotion, double_step);
@@ -143,6 +147,7 @@ bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int
         return board_royal_step_attacked(g.board, fx, fy, tx, ty, mover, *g.occupancy);
     // The fast filter's trial knows where the royal piece stood, so it needs not look for it
     // on the copy.
+    ++movegen_trials;
     const Move move = make_move_fields(fx, fy, tx, ty, promotion, double_step);
     Board      copy;
     board_copy_position(&copy, g.board);
@@ -236,7 +241,7 @@ template <class G> void gen_pawn(G& g, int x, int y) {
         if (enemy(target))
             advance(tx);
         // en passant: the pawn beside us has just made its double step
-        if (b->ep_active == 1 && b->ep_x == tx && b->ep_y == y && enemy(target - d) &&
+        if (board_marked_pawn_at(b, tx, y) && enemy(target - d) &&
             (squares[target].kind == KIND_EMPTY || enemy(target)))
             gate(g, x, y, tx, ahead);
     }
@@ -276,7 +281,7 @@ CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
     const Side           enemy    = board_other_side(side);
     const std::uint64_t  lifted   = board_square_bit(x, y);
     auto                 passed_over_attacked = [&](int px) {
-        return board_attacked_by_sets(b, px, y, enemy, occupied, lifted) == 0;
+        return board_attacked_by_sets(b, px, y, enemy, occupied, lifted);
     };
     return {kingside && !passed_over_attacked(5), queenside && !passed_over_attacked(3),
             check_state};
@@ -359,9 +364,7 @@ template <class Output> void generate_legal(Output out, const Board* board, int 
 // (board_move_surely_safe for each of them): only a pawn's en-passant capture depends on the
 // target, and a piece beside the pawn that has just double-stepped is left to the trials.
 bool piece_surely_safe(const RoyalSafety& safety, const Board* board, int x, int y) {
-    const bool beside_ep_pawn =
-        board->ep_active == 1 && board->ep_y == y && (board->ep_x == x - 1 || board->ep_x == x + 1);
-    return !beside_ep_pawn && board_move_surely_safe(safety, board, x, y, x);
+    return !board_beside_marked_pawn(board, x, y) && board_move_surely_safe(safety, board, x, y, x);
 }
 
 // The squares of a set of a few squares (the pawns' targets). std::popcount is a library
@@ -523,9 +526,7 @@ int pawns_moves(const Board* board, std::uint64_t pawns, Side side, std::uint64_
     const int behind = y + (white ? -1 : 1);
     if (board->ep_active == 1 && behind >= 0 && behind <= 7 &&
         (enemy & board_square_bit(x, y)) != 0 && (own & board_square_bit(x, behind)) == 0)
-        for (const int beside : {x - 1, x + 1})
-            if (beside >= 0 && beside <= 7 && (movers & board_square_bit(beside, y)) != 0)
-                ++count;
+        count += count_squares(movers & board_en_passant_takers(board));
     return count;
 }
 

@@ -5,6 +5,8 @@
 
 #include "rules/board.h"
 
+struct RoyalSafety;  // rules/royal_safety.h
+
 // A list of generated moves in generation order, in memory its taker provides (the search and
 // perft take it in the move pool's stack).
 struct MoveList {
@@ -20,6 +22,10 @@ struct MoveList {
 // the tests' literal attack test does. board_in_check still sets it back to 1 before it
 // answers, so a 0 left by such a test never outlives the next check test.
 extern int king_safety_filter;
+
+// The moves the legality filter has played on a copy to test them, since start-up. A move that
+// a faster test should answer but that falls back to a trial changes no list, only this count.
+extern std::int64_t movegen_trials;
 
 // Copies board's position into work, then adds every move of the piece on (x, y).
 void movegen_piece(Board* work, const Board* board, int x, int y);

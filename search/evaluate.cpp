@@ -559,7 +559,7 @@ bool moves_plainly(const Board* before, const Move& move, const Square& moving) 
     if (moving.kind != KIND_PAWN)
         return true;
     // A pawn's move takes en passant only onto the file of a marked pawn beside its start.
-    return !(before->ep_active == 1 && before->ep_x == move.to_x && before->ep_y == move.from_y);
+    return !board_marked_pawn_at(before, move.to_x, move.from_y);
 }
 
 // The change of the pawn terms, for the pawns' own side, when a pawn steps along file x from

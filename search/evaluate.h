@@ -19,6 +19,16 @@ struct EvalTally {
                                    // side, [1] white, [2] black
 };
 
+// The nearest whole number of twentieths of a pawn to a score, halves away from zero: the tally
+// a float score stands for. A float times 20 has at most 29 significant bits, so in a double
+// the product and the half added to it are exact: cutting the fraction off then rounds as
+// std::lround would, without its library call.
+[[nodiscard]] inline int score_twentieths(float score) {
+    const double clamped = score < -1.0e6f ? -1.0e6 : score > 1.0e6f ? 1.0e6 : score;
+    const double scaled  = clamped * 20.0;
+    return static_cast<int>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+}
+
 // Score of the board for side (1 white, 2 black); higher is better for side. Looks only at
 // the pieces: material, rook/knight/king placement, doubled pawns, pawn neighbours and the
 // bishop and rook pairs.

@@ -23,7 +23,9 @@
 #include "rules/board.h"
 #include "rules/move.h"
 #include "rules/movegen.h"
+#include "rules/royal_safety.h"
 #include "search/evaluate.h"
+#include "search/held_ties.h"
 #include "search/thinking.h"
 
 int          search_count      = 0;
@@ -193,16 +195,6 @@ float no_reply_score(PvLine* line, const RoyalSafety& safety, int minimizing) {
     return minimizing == 1 ? SCORE_MATES : SCORE_MATED;
 }
 
-// The nearest whole number of twentieths of a pawn to a score (see EvalTally), halves away
-// from zero. A float times 20 has at most 29 significant bits, so in a double the product and
-// the half added to it are exact: cutting the fraction off then rounds as std::lround would,
-// without its library call.
-int score_twentieths(float score) {
-    const double clamped = score < -1.0e6f ? -1.0e6 : score > 1.0e6f ? 1.0e6 : score;
-    const double scaled  = clamped * 20.0;
-    return static_cast<int>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
-}
-
 // What the leaves of one node of depth 2 share: the node's position, its tallies for the
 // evaluated side, the orientation of their scores, the squares the position's pieces stand
 // on (its occupancy), when the node has a parent, the parent's pass and the squares the node's
@@ -290,35 +282,54 @@ PvMove pv_move(const Board* board, const Move& move) {
     return PvMove{move, board->squares[move.from_x][move.from_y].kind, '\0'};
 }
 
-// Leaves whose tally ties the best leaf's, met since it became the best, in the order met.
-// Which of them the node keeps is decided by the float scores, but a leaf with a better tally
-// met later makes them all worse: they are compared only when that can no longer happen, or
-// when as many are held as there is room for. Compared in the order met, each with the best
-// so far, they leave the first of the highest float score the best, as comparing each when it
-// was met would.
-constexpr int TIES_HELD_MAX = 32;
-
-struct HeldTies {
-    int         count;
-    const Move* moves[TIES_HELD_MAX];
-};
-
-// Compares the held ties with *best in the order met; a tie that becomes the best is recorded
-// in line as the node's reply.
-void ties_settle(HeldTies* ties, LeafScore** best, LeafScore** spare, PvLine* line,
+// Compares a held tie with *best, on *spare; a tie that becomes the best is recorded in line as
+// the node's reply.
+void tie_compare(const Move* move, LeafScore** best, LeafScore** spare, PvLine* line,
                  const LeafContext& context) {
-    for (int k = 0; k < ties->count; ++k) {
-        LeafScore* const tie = *spare;
-        tie->move            = ties->moves[k];
-        tie->played          = false;
-        tie->known           = false;
-        tie->twentieths      = (*best)->twentieths;
-        if (leaf_value(tie, context) > leaf_value(*best, context)) {
-            std::swap(*best, *spare);
-            line->moves[1] = pv_move(context.position, *tie->move);
-        }
+    LeafScore* const tie = *spare;
+    tie->move            = move;
+    tie->played          = false;
+    tie->known           = false;
+    tie->twentieths      = (*best)->twentieths;
+    if (leaf_value(tie, context) > leaf_value(*best, context)) {
+        std::swap(*best, *spare);
+        line->moves[1] = pv_move(context.position, *move);
     }
-    ties->count = 0;
+}
+
+// Lists the moves of the last piece of *unlisted in board order, which it takes out; false when
+// it holds none.
+bool list_last_piece(MoveList* replies, std::uint64_t* unlisted, const LeafContext& context,
+                     const RoyalSafety& safety) {
+    if (*unlisted == 0)
+        return false;
+    const int i = 63 - std::countl_zero(*unlisted);
+    *unlisted &= ~(std::uint64_t{1} << i);
+    movegen_piece_list(replies, context.position, safety, *context.occupancy, i >> 3, i & 7);
+    return true;
+}
+
+// A leaf whose score is known: the bound a node starts from.
+void leaf_known(LeafScore* leaf, float value) {
+    leaf->value      = value;
+    leaf->known      = true;
+    leaf->twentieths = score_twentieths(value);
+}
+
+// Whether the leaf's score reaches the value cut, whose tally is cut_tw: by its tally, or on a
+// tie of tallies by its float score.
+bool leaf_reaches(LeafScore* leaf, const LeafContext& context, float cut, int cut_tw) {
+    return leaf->twentieths > cut_tw ||
+           (leaf->twentieths == cut_tw && leaf_value(leaf, context) >= cut);
+}
+
+// Whether the leaf's move, from one of the trial squares, leaves the mover's royal piece
+// attacked; the moves from other squares never do.
+bool leaf_illegal(LeafScore* leaf, const LeafContext& context, const RoyalSafety& safety,
+                  Side mover) {
+    const Move& q = *leaf->move;
+    return (context.trial_squares & board_square_bit(q.from_x, q.from_y)) != 0 &&
+           leaf_exposes_royal(leaf, context, safety, mover);
 }
 
 // The replies of a node of depth 2, whose own replies are leaves. Each leaf is counted as the
@@ -327,73 +338,58 @@ void ties_settle(HeldTies* ties, LeafScore** best, LeafScore** spare, PvLine* li
 // still counts and for the leaf whose score the node returns. Gives the node's score.
 //
 // The replies are met newest first, as in the pool's list: those listed already, then, while
-// *pieces holds any of the mover's pieces, those of its last piece in board order, listed
-// when they are needed. A cut-off leaves the rest of *pieces ungenerated.
+// *unlisted holds any of the mover's pieces, those of its last piece in board order, listed
+// when they are needed. A cut-off leaves the rest of *unlisted ungenerated. The first legal
+// reply stands until a reply is better (no tie is held before it).
 float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
-                    std::uint64_t* pieces, const RoyalSafety& safety, Side mover, int minimizing,
+                    std::uint64_t* unlisted, const RoyalSafety& safety, Side mover, int minimizing,
                     float alpha, float beta) {
-    const Board* position    = context.position;
-    const float  orientation = context.orientation;
-    const int    sign        = minimizing == 1 ? -1 : 1;
     // A maximising node cuts off at beta and raises alpha; a minimising one cuts off at alpha
     // and lowers beta: negated, the same.
-    const float cut    = orientation * (minimizing == 1 ? alpha : beta);
+    const int   sign   = minimizing == 1 ? -1 : 1;
+    const float cut    = context.orientation * (minimizing == 1 ? alpha : beta);
     const int   cut_tw = score_twentieths(cut);
     LeafScore   scores[2];
     LeafScore*  best = &scores[0];
     LeafScore*  leaf = &scores[1];
-    best->value      = orientation * (minimizing == 1 ? beta : alpha);
-    best->known      = true;
-    best->twentieths = score_twentieths(best->value);
-    HeldTies ties;
-    ties.count    = 0;
-    bool recorded = false;
-    int  first    = 0;  // the oldest reply not met yet
+    leaf_known(best, context.orientation * (minimizing == 1 ? beta : alpha));
+    HeldTies   ties(best->twentieths);
+    const auto compare  = [&](const Move* tie) { tie_compare(tie, &best, &leaf, line, context); };
+    bool       recorded = false;
+    int        first    = 0;  // the oldest reply of the piece listed last
     for (int r = replies->count - 1;; --r) {
-        if (r < first) {
-            if (*pieces == 0)
-                break;
-            const int i = 63 - std::countl_zero(*pieces);
-            *pieces &= ~(std::uint64_t{1} << i);
+        if (r < first) {  // every listed reply met
             first = replies->count;
-            movegen_piece_list(replies, position, safety, *context.occupancy, i >> 3, i & 7);
+            if (!list_last_piece(replies, unlisted, context, safety))
+                break;
             r = replies->count;  // the piece's newest move is met next
             continue;
         }
-        const Move& q = replies->moves[r];
-        leaf->move    = &q;
-        leaf->played  = false;
-        if ((context.trial_squares & board_square_bit(q.from_x, q.from_y)) != 0 &&
-            leaf_exposes_royal(leaf, context, safety, mover))
+        const Move* const q = leaf->move = &replies->moves[r];
+        leaf->played                     = false;
+        if (leaf_illegal(leaf, context, safety, mover))
             continue;
         ++node_count;
         leaf->known      = false;
         leaf->twentieths = sign * leaf_tally(leaf, context);
-        if (leaf->twentieths > cut_tw ||
-            (leaf->twentieths == cut_tw && leaf_value(leaf, context) >= cut)) {
+        if (leaf_reaches(leaf, context, cut, cut_tw)) {
             if (line->kept_when_cut_off)
-                ties_settle(&ties, &best, &leaf, line, context);
+                ties.settle(compare);
             return minimizing == 1 ? SCORE_MATED : SCORE_MATES;
         }
-        if (!recorded) {  // the first legal reply stands until a reply is better
+        const bool better = ties.offer(leaf->twentieths, q, compare);
+        if (better || !recorded) {
             line->length   = 2;
-            line->moves[1] = pv_move(position, q);
+            line->moves[1] = pv_move(context.position, *q);
             recorded       = true;
         }
-        if (leaf->twentieths > best->twentieths) {
+        if (better)
             std::swap(best, leaf);  // the next leaf is played over the old best
-            ties.count     = 0;
-            line->moves[1] = pv_move(position, q);
-        } else if (leaf->twentieths == best->twentieths) {
-            if (ties.count == TIES_HELD_MAX)
-                ties_settle(&ties, &best, &leaf, line, context);
-            ties.moves[ties.count++] = &q;
-        }
     }
     if (!recorded)  // the first legal reply is always recorded: there is none
         return no_reply_score(line, safety, minimizing);
-    ties_settle(&ties, &best, &leaf, line, context);
-    return orientation * leaf_value(best, context);
+    ties.settle(compare);
+    return context.orientation * leaf_value(best, context);
 }
 
 // The replies of a depth-2 node into replies (the pool's newest list, committed here). Its
@@ -577,6 +573,21 @@ bool schedule_allows(int depth) {
     return depth == SECOND_SEARCH_DEPTH && search_count > 1;
 }
 
+// Inserts the candidates of list that sorted lacks, the moves an interrupted iteration did not
+// search to the end, with the scores of the previous iteration: true when one scored above
+// SCORE_MATED.
+bool keep_unsearched(CandidateMove** sorted, const CandidateMove* list) {
+    bool any_above = false;
+    for (const CandidateMove* o = list; o != nullptr; o = o->next) {
+        if (list_holds_move(*sorted, o->move))
+            continue;
+        candidates_insert_sorted(sorted, o);
+        if (o->score > SCORE_MATED)
+            any_above = true;
+    }
+    return any_above;
+}
+
 }  // namespace
 
 float search_node(char* pv, const Board* board, const Move& root_move, int depth, int minimizing,
@@ -671,16 +682,8 @@ int search_iteration(const Board* board, CandidateMove** list, int depth) {
         any_done = true;
         ++root_moves_done;
     }
-    if (interrupted) {
-        // The moves not searched to the end keep the scores of the previous iteration.
-        for (const CandidateMove* o = *list; o != nullptr; o = o->next) {
-            if (list_holds_move(sorted, o->move))
-                continue;
-            candidates_insert_sorted(&sorted, o);
-            if (o->score > SCORE_MATED)
-                any_above = true;
-        }
-    }
+    if (interrupted)
+        any_above |= keep_unsearched(&sorted, *list);
     candidates_free(list);
     *list = sorted;
     search_node_total += node_count;
@@ -693,6 +696,31 @@ int search_iteration(const Board* board, CandidateMove** list, int depth) {
         thinking_send_line(depth, sorted->score, stopwatch_centiseconds(), node_count, best_line);
     return any_above ? 0 : -1;
 }
+
+namespace {
+
+// Deepens the search of the candidates one iteration at a time, as the schedule allows, until
+// an iteration finds no root move above SCORE_MATED or a request ends it. False when the end of
+// input or "quit" ended it: that wins over a move-now request or a lost iteration read in the
+// same search, for the engine is about to end and must not lose the request.
+bool deepen(const Board* board, CandidateMove** list) {
+    for (int depth = FIRST_DEPTH;; ++depth) {
+        if (depth > FIRST_DEPTH && !schedule_allows(depth))
+            return true;
+        const int r = search_iteration(board, list, depth);
+        if (abort_requested == 1) {
+            abort_requested = 0;
+            stop_requested  = 0;
+            return false;
+        }
+        if (r != 0 || stop_requested == 1) {
+            std::fflush(stdout);
+            return true;
+        }
+    }
+}
+
+}  // namespace
 
 int search_best_move(const Board* board, int* from_x, int* from_y, int* to_x, int* to_y,
                      int* promotion, int* double_step, int side) {
@@ -713,45 +741,24 @@ int search_best_move(const Board* board, int* from_x, int* from_y, int* to_x, in
 
     CandidateMove* list = candidates_from_moves(&roots);
     root_moves          = candidates_count(list);
-    for (int depth = FIRST_DEPTH;; ++depth) {
-        if (depth > FIRST_DEPTH && !schedule_allows(depth))
-            break;
-        const int r = search_iteration(board, &list, depth);
-        // The end of input or "quit" wins over a move-now request or a lost iteration read
-        // in the same search: the engine is about to end and must not lose the request.
-        if (abort_requested == 1) {
-            abort_requested = 0;
-            stop_requested  = 0;
-            candidates_free(&list);
-            movepool_free_list(&roots);
-            return -2;
-        }
-        if (r != 0 || stop_requested == 1) {
-            std::fflush(stdout);
-            break;
-        }
+    const int result    = !deepen(board, &list)         ? -2
+                          : list == nullptr             ? -1
+                          : list->score <= SCORE_RESIGN ? -3
+                                                        : 0;
+    if (result == 0) {
+        const Move& m  = list->move;
+        *from_x        = m.from_x;
+        *from_y        = m.from_y;
+        *to_x          = m.to_x;
+        *to_y          = m.to_y;
+        *promotion     = m.promotion;
+        *double_step   = m.double_step;
+        stop_requested = 0;
+        thinking_send_pool_peak(movepool_peak());
     }
-
-    if (list == nullptr) {
-        movepool_free_list(&roots);
-        return -1;
-    }
-    if (list->score <= SCORE_RESIGN) {
-        candidates_free(&list);
-        movepool_free_list(&roots);
-        return -3;
-    }
-    *from_x        = list->move.from_x;
-    *from_y        = list->move.from_y;
-    *to_x          = list->move.to_x;
-    *to_y          = list->move.to_y;
-    *promotion     = list->move.promotion;
-    *double_step   = list->move.double_step;
-    stop_requested = 0;
-    thinking_send_pool_peak(movepool_peak());
     candidates_free(&list);
     movepool_free_list(&roots);
-    return 0;
+    return result;
 }
 
 int search_analyse(const Board* board, int side) {

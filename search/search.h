@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 struct Board;
 

@@ -8,7 +8,7 @@
 #include "rules/board.h"
 #include "rules/fen.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "tools/bench.h"
 #include "tools/bench_args.h"
 #include "tools/perft.h"

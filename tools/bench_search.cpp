@@ -13,7 +13,7 @@
 #include "rules/board.h"
 #include "rules/fen.h"
 #include "rules/move.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "search/search.h"
 #include "tools/bench.h"
 #include "tools/bench_args.h"

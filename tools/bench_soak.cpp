@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "tools/bench.h"
 #include "tools/bench_args.h"
 #include "tools/engine_pipe.h"

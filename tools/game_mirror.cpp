@@ -4,7 +4,7 @@
 #include "rules/fen.h"
 #include "rules/move.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 GameMirror mirror_start(int variant) {
     GameMirror mirror;

@@ -5,7 +5,8 @@
 
 #include "rules/board.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
+#include "rules/royal_safety.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "tools/game_mirror.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "rules/board.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "support/rules_env.h"
 #include "tools/perft.h"
 
@@ -230,7 +230,7 @@ int sets_mismatches(const Board* board) {
         for (const int attacker : {SIDE_WHITE, SIDE_BLACK})
             for (int i = 0; i < 64; ++i)
                 if (board_attacked_by_sets(board, i >> 3, i & 7, attacker, occupancy, lifted) !=
-                    board_attacked_by(&cleared, i >> 3, i & 7, attacker))
+                    (board_attacked_by(&cleared, i >> 3, i & 7, attacker) == 0))
                     ++mismatches;
     }
     return mismatches;

@@ -3,7 +3,7 @@
 
 #include "rules/board.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "support/rules_env.h"
 
 namespace {

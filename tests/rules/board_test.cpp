@@ -74,4 +74,21 @@ TEST(Board, CopyingKeepsTheDestinationLink) {
     EXPECT_EQ(test_placement(to), test_placement(from));
 }
 
+// The squares that may take the marked pawn, as a set, against the plain question asked of
+// each square, for a mark on every square and for none.
+TEST(Board, EnPassantTakersAreTheSquaresBesideTheMarkedPawn) {
+    Board board{};
+    for (int mark = -1; mark < 64; ++mark) {
+        board.ep_active      = mark >= 0 ? 1 : 0;
+        board.ep_x           = static_cast<std::int8_t>(mark >= 0 ? mark >> 3 : 0);
+        board.ep_y           = static_cast<std::int8_t>(mark >= 0 ? mark & 7 : 0);
+        std::uint64_t beside = 0;
+        for (int x = 0; x < 8; ++x)
+            for (int y = 0; y < 8; ++y)
+                if (board_beside_marked_pawn(&board, x, y))
+                    beside |= board_square_bit(x, y);
+        EXPECT_EQ(board_en_passant_takers(&board), beside) << "mark " << mark;
+    }
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "rules/board.h"
 #include "rules/move.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "support/rules_env.h"
 
 namespace {

@@ -9,8 +9,9 @@
 
 #include "rules/board.h"
 #include "rules/movegen.h"
+#include "rules/movepool.h"
+#include "rules/royal_safety.h"
 #include "search/evaluate.h"
-#include "search/movepool.h"
 #include "support/rules_env.h"
 
 namespace {
@@ -82,6 +83,7 @@ constexpr CastlingCase CASTLING[] = {
     {"both sides free",               "4k3/8/8/8/8/8/8/R3K2R w KQ -", true, true},
     {"passed-over f1 attacked",       "4k3/8/8/8/8/8/6b1/R3K2R w KQ -", false, true},
     {"destination attacked",          "4k3/8/8/8/8/8/7b/R3K2R w KQ -", false, true},
+    {"passed-over d1 attacked",       "4k3/8/8/8/8/8/2b5/R3K2R w KQ -", true, false},
     {"in check: neither",             "4r2k/8/8/8/8/8/8/R3K2R w KQ -", false, false},
     {"king-side right lost",          "4k3/8/8/8/8/8/8/R3K2R w Q -", false, true},
     {"no rook in the corner",         "4k3/8/8/8/8/8/8/R3K2B w KQ -", false, true},
@@ -238,6 +240,82 @@ TEST(MoveGeneration, TrialSquaresHoldEveryMoveThatMayExposeTheRoyalPiece) {
         const Board board = test_board(t.fen, t.variant);
         EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, trial_squares_hold_every_risk),
                   0);
+    }
+}
+
+// The pinned pieces in the plain form: while the royal piece is not attacked, those of the
+// side's other pieces whose square, cleared, leaves it attacked.
+std::uint64_t literal_pinned(const Board* node, int side) {
+    if (board_in_check(node, side) == 0)
+        return 0;
+    int rx = -1;
+    int ry = -1;
+    if (board_find_royal(node, side, &rx, &ry) != 0)
+        return 0;
+    std::uint64_t pinned = 0;
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) {
+            if (node->squares[x][y].side != side || (x == rx && y == ry))
+                continue;
+            Board cleared;
+            board_copy_position(&cleared, node);
+            board_clear_square(&cleared, x, y);
+            if (board_in_check(&cleared, side) == 0)
+                pinned |= board_square_bit(x, y);
+        }
+    return pinned;
+}
+
+TEST(MoveGeneration, PinnedPiecesEqualThoseWhoseSquareClearedExposesTheRoyalPiece) {
+    int pinned = 0;  // nodes with a pinned piece, lest the trees have none
+    for (const TestTree& t : LEGALITY_TREES) {
+        SCOPED_TRACE(t.fen);
+        const Board board  = test_board(t.fen, t.variant);
+        const auto  agrees = [&pinned](const Board* node, int side, const Board&) {
+            const std::uint64_t literal = literal_pinned(node, side);
+            pinned += literal != 0 ? 1 : 0;
+            return board_royal_safety(node, side).pinned == literal;
+        };
+        EXPECT_EQ(tree_mismatches(&board, t.side, 2, movegen_all, agrees), 0);
+    }
+    EXPECT_GT(pinned, 0);
+}
+
+// The moves perft's count plays on a copy to test them: only those its faster tests cannot
+// answer. Each count is worked out by hand, below its position.
+struct TrialCase {
+    const char* name;
+    int         variant;
+    const char* fen;
+    int         side;
+    int         trials;
+};
+
+// clang-format off
+constexpr TrialCase TRIALS[] = {
+    // The royal piece's own steps, back and forward in board order, are answered on the board.
+    {"lone kings",            VARIANT_NORMAL,     "4k3/8/8/8/8/8/8/4K3 w - -", 1, 0},
+    {"lone royal jumps",      VARIANT_KNIGHTMATE, "4k3/8/8/8/8/8/8/4K3 w - -", 1, 0},
+    // The pinned rook's thirteen moves.
+    {"pinned rook",           VARIANT_NORMAL,     "4r2k/8/8/8/8/8/4R3/4K3 w - -", 1, 13},
+    // The capture en passant alone: e5e6 is surely safe.
+    {"en passant",            VARIANT_NORMAL,     "4k3/8/8/3pP3/8/8/8/4K3 w - d6", 1, 1},
+    // In check: the rook's nine moves, not the king's five steps.
+    {"in check",              VARIANT_NORMAL,     "4k3/8/8/8/8/8/8/r3K2R w K -", 1, 9},
+    // The first king's steps past the second (h6, h7, h8), and all seven of the second's.
+    {"two kings",             VARIANT_NORMAL,     "8/6k1/6k1/8/8/8/8/K6R b - -", 2, 10},
+};
+// clang-format on
+
+TEST(MoveGeneration, LegalCountTriesOnlyTheMovesItsTestsCannotAnswer) {
+    for (const TrialCase& c : TRIALS) {
+        SCOPED_TRACE(c.name);
+        const Board        board  = test_board(c.fen, c.variant);
+        const std::int64_t before = movegen_trials;
+        const int          count  = movegen_legal_count(&board, board_royal_safety(&board, c.side),
+                                                        board_occupancy(&board), c.side);
+        EXPECT_EQ(movegen_trials - before, c.trials);
+        EXPECT_EQ(count, static_cast<int>(literal_legal(&board, c.side).size()));
     }
 }
 

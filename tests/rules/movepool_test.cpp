@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/board.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 namespace {
 

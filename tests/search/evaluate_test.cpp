@@ -13,7 +13,7 @@
 #include "rules/board.h"
 #include "rules/fen.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "support/rules_env.h"
 
 namespace {
@@ -384,6 +384,33 @@ TEST_F(Evaluation, LeafResumedFromItsGrandparentsPassEqualsAFreshScore) {
         const Board board = board_from_fen(t.fen, t.variant);
         EXPECT_EQ(grandchild_mismatches(&board, t.side, 3), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// score_twentieths against std::lround of the clamped score times 20: on the halves of a
+// twentieth around 0 (where the direction of rounding shows) and on floats spread over every
+// bit pattern, NaNs aside.
+TEST(ScoreTwentieths, RoundAsLround) {
+    const auto plain = [](float score) {
+        const double clamped = std::fmin(std::fmax(static_cast<double>(score), -1.0e6), 1.0e6);
+        return static_cast<int>(std::lround(clamped * 20.0));
+    };
+    for (int k = -4001; k <= 4001; ++k) {
+        const float score = static_cast<float>(k) / 40.0f;
+        EXPECT_EQ(score_twentieths(score), plain(score)) << score;
+    }
+    int compared = 0;
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
+        const float score = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        if (std::isnan(score))
+            continue;
+        ++compared;
+        ASSERT_EQ(score_twentieths(score), plain(score)) << score;
+    }
+    EXPECT_GT(compared, 60000);
 }
 
 }  // namespace

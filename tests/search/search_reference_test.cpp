@@ -25,7 +25,7 @@
 #include "rules/board.h"
 #include "rules/fen.h"
 #include "rules/movegen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "search/search.h"
 #include "support/input_pipe.h"
 #include "support/reference_search.h"

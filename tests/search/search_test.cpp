@@ -16,7 +16,7 @@
 #include "protocol/dispatch.h"
 #include "rules/board.h"
 #include "rules/fen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "support/input_pipe.h"
 #include "support/stdout_capture.h"
 

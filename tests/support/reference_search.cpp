@@ -12,8 +12,8 @@
 #include "rules/board.h"
 #include "rules/move.h"
 #include "rules/movegen.h"
+#include "rules/movepool.h"
 #include "search/evaluate.h"
-#include "search/movepool.h"
 #include "search/search.h"
 
 namespace {

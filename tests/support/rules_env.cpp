@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/fen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "rules/board.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 
 // Reads a FEN (normal chess letters, or Knightmate's M with variant 2) and sets game_variant.
 // A malformed FEN fails the running test.

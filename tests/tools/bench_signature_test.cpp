@@ -1,8 +1,9 @@
 // The engine's signature: what `quorvanel-bench search` finds at its default seed, position by
-// position, and the total it prints. These figures change only when the engine's choices change
-// (the moves it generates, their order, the scores, the cut-offs, the root shuffle), and that
-// must never happen by accident: a speed-up that changes one of them is a fault. When a change
-// of behaviour is intended, the new figures go here in the same commit, which says so.
+// position (with the move pool's peak, which it prints under --post), and the total it prints.
+// These figures change only when the engine's choices change (the moves it generates, their
+// order, the scores, the cut-offs, the root shuffle) or the pool's use does, and that must never
+// happen by accident: a speed-up that changes one of them is a fault. When a change of behaviour
+// is intended, the new figures go here in the same commit, which says so.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "rules/movepool.h"
 #include "search/search.h"
 #include "support/input_pipe.h"
 #include "support/reset_state.h"
@@ -21,25 +23,26 @@ struct SignatureEntry {
     const char*  name;
     std::int64_t nodes;
     const char*  move;
+    int          pool_peak;  // the most move slots taken at once, the lists included
 };
 
 // clang-format off
 constexpr SignatureEntry SIGNATURE[] = {
-    {"start",                    208675, "e2e3"},
-    {"italian",                 1240513, "d8f6"},
-    {"sicilian",                 424768, "e7e6"},
-    {"queen's gambit",           661637, "c1g5"},
-    {"kiwipete",                2441320, "e2a6"},
-    {"pinned bishops",          1183427, "c3d5"},
-    {"isolated queen pawn",     1973469, "e7b4"},
-    {"rook ending",               43436, "b4c4"},
-    {"rook and pawns",           124170, "d4g4"},
-    {"king and pawn",              2792, "e3d2"},
-    {"mate in 2",                413515, "d5f6"},
-    {"knightmate start",         101965, "c2c3"},
-    {"knightmate open",          862105, "d1e2"},
-    {"knightmate centre",       1282063, "d4e5"},
-    {"knightmate fianchetto",    751469, "d8c7"},
+    {"start",                    208675, "e2e3", 138},
+    {"italian",                 1240513, "d8f6", 197},
+    {"sicilian",                 424768, "e7e6", 156},
+    {"queen's gambit",           661637, "c1g5", 189},
+    {"kiwipete",                2441320, "e2a6", 259},
+    {"pinned bishops",          1183427, "c3d5", 259},
+    {"isolated queen pawn",     1973469, "e7b4", 220},
+    {"rook ending",               43436, "b4c4", 109},
+    {"rook and pawns",           124170, "d4g4", 113},
+    {"king and pawn",              2792, "e3d2",  43},
+    {"mate in 2",                413515, "d5f6", 230},
+    {"knightmate start",         101965, "c2c3", 125},
+    {"knightmate open",          862105, "d1e2", 172},
+    {"knightmate centre",       1282063, "d4e5", 222},
+    {"knightmate fianchetto",    751469, "d8c7", 189},
 };
 // clang-format on
 constexpr std::int64_t SIGNATURE_TOTAL = 11'715'324;
@@ -78,6 +81,7 @@ TEST_P(BenchSignature, NodesAndMoveAtTheDefaultSeed) {
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.nodes, e.nodes);
     EXPECT_STREQ(result.move, e.move);
+    EXPECT_EQ(movepool_peak(), e.pool_peak);
 }
 
 // The position's name, letters and digits kept, as the test's name.

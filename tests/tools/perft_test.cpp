@@ -9,7 +9,7 @@
 
 #include "rules/board.h"
 #include "rules/fen.h"
-#include "search/movepool.h"
+#include "rules/movepool.h"
 #include "support/rules_env.h"
 #include "tools/perft.h"
 

@@ -1,5 +1,5 @@
-// search/movepool.cpp - the fixed pool of move slots.
-#include "search/movepool.h"
+// rules/movepool.cpp - the fixed pool of move slots.
+#include "rules/movepool.h"
 
 #include <cassert>
 #include <cstdlib>

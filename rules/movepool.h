@@ -1,4 +1,4 @@
-// search/movepool.h - the fixed pool of 5000 move slots every generated move lives in.
+// rules/movepool.h - the fixed pool of 5000 move slots every generated move lives in.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,76 @@
+// rules/royal_safety.h - what a side's royal piece risks, and which moves need a trial to know
+// whether they leave it attacked: the legality filter's and the search's policy, apart from the
+// board record so that a change to it rebuilds only those.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/board.h"
+
+// Whether the royal piece's move (not castling) from (fx, fy) to (tx, ty) leaves it attacked,
+// for a royal piece that is still its side's first after the move: exactly when the enemy
+// attacks the target on board with the royal piece lifted from its square (a piece taken there
+// attacks other squares only). Answered from board's occupancy, without playing the move.
+[[nodiscard]] inline bool board_royal_step_attacked(const Board* board, int fx, int fy, int tx,
+                                                    int ty, int mover,
+                                                    const BoardOccupancy& occupancy) {
+    return board_attacked_by_sets(board, tx, ty, board_other_side(static_cast<Side>(mover)),
+                                  occupancy, board_square_bit(fx, fy));
+}
+// RoyalSafety::other_royal where the other side's royal piece has not been looked for yet:
+// board_royal_safety looks only for the side's own, and the first move's safety after it
+// looks for the other afresh.
+inline constexpr std::int8_t ROYAL_NOT_LOOKED_FOR = -2;
+
+// What a side's royal piece risks before any of the side's moves is tried. A move can leave
+// that piece attacked only if it is attacked already, or the move shifts the royal piece or a
+// pinned piece, or takes en passant (which empties a second square).
+struct RoyalSafety {
+    bool          has_royal;  // without one, no move can leave a royal piece attacked
+    bool          attacked;   // the first royal piece in board order is attacked now
+    std::uint64_t pinned;     // the side's pieces pinned to it while it is not attacked
+    // Where the first royal pieces in board order stand (board_square_index), -1 for none: the
+    // side's, and the other side's (ROYAL_NOT_LOOKED_FOR from board_royal_safety), for the
+    // positions after the side's moves.
+    std::int8_t royal       = -1;
+    std::int8_t other_royal = ROYAL_NOT_LOOKED_FOR;
+};
+[[nodiscard]] RoyalSafety board_royal_safety(const Board* board, int side);
+// board_royal_safety(after, the other side of mover), for after reached from before by move of
+// mover, whose safety in before and after's occupancy are given: the royal pieces are looked
+// for only where the move may have displaced them.
+[[nodiscard]] RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety,
+                                                   const Board* before, const Board* after,
+                                                   const BoardOccupancy& occupancy,
+                                                   const Move& move, int mover);
+// Whether mover's royal piece is attacked in after (board_in_check(after, mover) == 0) for the
+// same boards; with before's occupancy given, the attack test is answered from after's
+// occupancy worked out from it (board_attacked_by_sets).
+[[nodiscard]] bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
+                                              const Board* after, const Move& move, int mover,
+                                              const BoardOccupancy* before_occupancy = nullptr);
+// True when the move of the piece on (fx, fy) to file tx cannot leave its side's royal piece
+// attacked, so that it needs no trial on a copy.
+[[nodiscard]] inline bool board_move_surely_safe(const RoyalSafety& safety, const Board* board,
+                                                 int fx, int fy, int tx) {
+    if (!safety.has_royal)
+        return true;
+    if (safety.attacked)
+        return false;
+    const Square& mover = board->squares[fx][fy];
+    if (mover.kind == KIND_KING || (safety.pinned & board_square_bit(fx, fy)) != 0)
+        return false;
+    return !(mover.kind == KIND_PAWN && board_marked_pawn_at(board, tx, fy));
+}
+// The squares of the pieces whose moves may need a trial, for a side with at most one royal
+// piece: board_move_surely_safe holds for every move from any other square. None without a
+// royal piece, every square while it is attacked; else the royal piece's, the pinned pieces'
+// and those beside the pawn that has just double-stepped (one may take it en passant).
+[[nodiscard]] inline std::uint64_t board_trial_squares(const RoyalSafety& safety,
+                                                       const Board*       board) {
+    if (!safety.has_royal)
+        return 0;
+    if (safety.attacked)
+        return ~std::uint64_t{0};
+    return safety.pinned | std::uint64_t{1} << safety.royal | board_en_passant_takers(board);
+}
