@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -404,7 +403,10 @@ TEST(ScoreTwentieths, RoundAsLround) {
     }
     int compared = 0;
     for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
-        const float score = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        // The float of these bits (the WebAssembly build's C++ library has no std::bit_cast).
+        const std::uint32_t pattern = static_cast<std::uint32_t>(bits);
+        float               score   = 0.0f;
+        std::memcpy(&score, &pattern, sizeof score);
         if (std::isnan(score))
             continue;
         ++compared;
