@@ -310,6 +310,12 @@ int post_command(char* word) {
     return DISPATCH_GO_ON;
 }
 
+// The line for a variant the engine does not play, straight to standard output (not logged).
+void report_unknown_variant(const char* argument) {
+    std::printf("Error (unknown variant): Variant '%s' is not supported/known\n", argument);
+    std::fflush(stdout);
+}
+
 int variant_command(char* word, const char* argument, int searching) {
     if (handshake_state() == 1) {
         report_not_legal_now(word);  // and the check below still decides
@@ -324,8 +330,7 @@ int variant_command(char* word, const char* argument, int searching) {
         game_new(VARIANT_KNIGHTMATE);
         negotiation_closed = 1;
     } else {
-        std::printf("Error (unknown variant): Variant '%s' is not supported/known\n", argument);
-        std::fflush(stdout);
+        report_unknown_variant(argument);
     }
     return DISPATCH_GO_ON;
 }
@@ -528,8 +533,7 @@ int any_variant_command(char* word, const char* argument, int searching) {
     } else if (str_equals_nocase(argument, "normal") == 0) {
         game_new(VARIANT_NORMAL);
     } else {
-        std::printf("Error (unknown variant): Variant '%s' is not supported/known\n", argument);
-        std::fflush(stdout);
+        report_unknown_variant(argument);
         return DISPATCH_GO_ON;
     }
     negotiation_closed = 1;
