@@ -1,6 +1,7 @@
 // rules/board_attack.cpp - attack and check detection, and whether a side can move at all.
 #include <bit>
 #include <initializer_list>
+#include <optional>
 
 #include "rules/board.h"
 #include "rules/movegen.h"
@@ -191,6 +192,19 @@ int first_royal(const Board* board, int side) {
     return board_find_royal(board, side, &x, &y) == 0 ? board_square_index(x, y) : -1;
 }
 
+// The first of side's royal pieces among the squares of candidates that lie strictly between
+// squares from and to in board order; -1 when none does, or when to comes before from.
+int royal_between(const Square* squares, std::uint64_t candidates, int from, int to, int side) {
+    const std::uint64_t between =
+        ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) * 2 - 1);
+    for (std::uint64_t c = candidates & between; c != 0; c &= c - 1) {
+        const int i = std::countr_zero(c);
+        if (squares[i].kind == KIND_KING && squares[i].side == side)
+            return i;
+    }
+    return -1;
+}
+
 // The mover's first royal piece after its move (a generated one: none promotes to a royal
 // piece), given the first before it: where it was, unless the move shifts a royal piece.
 // Castling also shifts a rook, and facts that do not fit (no royal piece before, yet one
@@ -208,13 +222,10 @@ int mover_royal_after(int royal, const Board* before, const Board* after, const 
         return first_royal(after, mover);  // the rook's shift, or facts that do not fit
     const int from = board_square_index(move.from_x, move.from_y);
     const int to   = board_square_index(move.to_x, move.to_y);
-    if (royal != from || to < from)
+    if (royal != from)
         return royal < to ? royal : to;
-    const Square* squares = &after->squares[0][0];
-    for (int i = from + 1; i < to; ++i)
-        if (squares[i].kind == KIND_KING && squares[i].side == mover)
-            return i;
-    return to;
+    const int passed = royal_between(&after->squares[0][0], ~std::uint64_t{0}, from, to, mover);
+    return passed >= 0 ? passed : to;
 }
 
 // The other side's first royal piece after the move: where it was, unless the move took it
@@ -247,6 +258,21 @@ RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety, const Boar
                             mover_royal_after(mover_safety.royal, before, after, move, mover));
 }
 
+std::optional<bool> board_royal_step_attacked(const RoyalSafety& safety, const Board* board,
+                                              const BoardOccupancy& occupancy, const Move& move) {
+    const int from = board_square_index(move.from_x, move.from_y);
+    const int to   = board_square_index(move.to_x, move.to_y);
+    if (from != safety.royal || board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y))
+        return std::nullopt;
+    const Square* squares = &board->squares[0][0];
+    const int     side    = squares[from].side;
+    if (royal_between(squares, occupancy.of_side[side], from, to, side) >= 0)
+        return std::nullopt;
+    return board_attacked_by_sets(board, move.to_x, move.to_y,
+                                  board_other_side(static_cast<Side>(side)), occupancy,
+                                  board_square_bit(move.from_x, move.from_y));
+}
+
 bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
                                 const Board* after, const Move& move, int mover,
                                 const BoardOccupancy* before_occupancy) {
@@ -256,10 +282,6 @@ bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* be
     const int attacker = board_other_side(static_cast<Side>(mover));
     if (before_occupancy == nullptr)
         return board_attacked_by(after, royal >> 3, royal & 7, attacker) == 0;
-    if (royal == board_square_index(move.to_x, move.to_y) &&
-        !board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y))
-        return board_royal_step_attacked(before, move.from_x, move.from_y, move.to_x, move.to_y,
-                                         mover, *before_occupancy);
     const BoardOccupancy occupancy =
         board_occupancy_after(*before_occupancy, after, board_move_squares(before, move));
     return board_attacked_by_sets(after, royal >> 3, royal & 7, attacker, occupancy, 0);

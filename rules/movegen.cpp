@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -114,27 +115,6 @@ void output_close(const ListOutput& out) {
 }
 void output_close(PoolOutput) {}
 
-// Whether the move is one of the first royal piece's own (not castling, which shifts a rook
-// too) that leaves it its side's first royal piece in board order, the one the filter asks
-// about: it moves back in board order, or no other royal piece of its side stands between its
-// two squares.
-template <class G> bool royal_lands_first(const G& g, int fx, int fy, int tx, int ty) {
-    const int from = board_square_index(fx, fy);
-    const int to   = board_square_index(tx, ty);
-    if (from != g.safety.royal || board_castling_step(fx, fy, tx, ty))
-        return false;
-    if (to < from)
-        return true;
-    const Square*       squares = &g.board->squares[0][0];
-    const std::uint64_t between =
-        (board_square_bit(tx, ty) - 1) & ~(board_square_bit(fx, fy) * 2 - 1);
-    for (std::uint64_t own = g.occupancy->of_side[squares[from].side] & between; own != 0;
-         own &= own - 1)
-        if (squares[std::countr_zero(own)].kind == KIND_KING)
-            return false;
-    return true;
-}
-
 // The legality filter's part of the gate: true when the move is to be dropped.
 template <class G>
 bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int double_step) {
@@ -142,14 +122,17 @@ bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int
         return trial_leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
     if (board_move_surely_safe(g.safety, g.board, fx, fy, tx))
         return false;
+    const Move move  = make_move_fields(fx, fy, tx, ty, promotion, double_step);
     const Side mover = g.board->squares[fx][fy].side;
-    if (g.occupancy != nullptr && royal_lands_first(g, fx, fy, tx, ty))
-        return board_royal_step_attacked(g.board, fx, fy, tx, ty, mover, *g.occupancy);
+    if (g.occupancy != nullptr) {
+        if (const std::optional<bool> step =
+                board_royal_step_attacked(g.safety, g.board, *g.occupancy, move))
+            return *step;
+    }
     // The fast filter's trial knows where the royal piece stood, so it needs not look for it
     // on the copy.
     ++movegen_trials;
-    const Move move = make_move_fields(fx, fy, tx, ty, promotion, double_step);
-    Board      copy;
+    Board copy;
     board_copy_position(&copy, g.board);
     board_make_listed_move(&copy, move);
     return board_royal_attacked_after(g.safety, g.board, &copy, move, mover);

@@ -4,19 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "rules/board.h"
 
-// Whether the royal piece's move (not castling) from (fx, fy) to (tx, ty) leaves it attacked,
-// for a royal piece that is still its side's first after the move: exactly when the enemy
-// attacks the target on board with the royal piece lifted from its square (a piece taken there
-// attacks other squares only). Answered from board's occupancy, without playing the move.
-[[nodiscard]] inline bool board_royal_step_attacked(const Board* board, int fx, int fy, int tx,
-                                                    int ty, int mover,
-                                                    const BoardOccupancy& occupancy) {
-    return board_attacked_by_sets(board, tx, ty, board_other_side(static_cast<Side>(mover)),
-                                  occupancy, board_square_bit(fx, fy));
-}
 // RoyalSafety::other_royal where the other side's royal piece has not been looked for yet:
 // board_royal_safety looks only for the side's own, and the first move's safety after it
 // looks for the other afresh.
@@ -43,9 +34,21 @@ struct RoyalSafety {
                                                    const Board* before, const Board* after,
                                                    const BoardOccupancy& occupancy,
                                                    const Move& move, int mover);
+// The test that needs no trial: for the first royal piece's own step (not castling, which
+// shifts a rook too) that leaves it its side's first royal piece in board order (it moves back
+// in board order, or no other royal piece of its side stands between its two squares), whether
+// it leaves that piece attacked: exactly when the enemy attacks the destination with the royal
+// piece lifted from its square (a piece taken there attacks other squares only). Answered from
+// board's occupancy without playing the move; empty for every other move, which is played to
+// be tested. safety is the mover's on board.
+[[nodiscard]] std::optional<bool> board_royal_step_attacked(const RoyalSafety&    safety,
+                                                            const Board*          board,
+                                                            const BoardOccupancy& occupancy,
+                                                            const Move&           move);
 // Whether mover's royal piece is attacked in after (board_in_check(after, mover) == 0) for the
 // same boards; with before's occupancy given, the attack test is answered from after's
-// occupancy worked out from it (board_attacked_by_sets).
+// occupancy worked out from it (board_attacked_by_sets). Callers ask board_royal_step_attacked
+// first where they can: it spares the move's board.
 [[nodiscard]] bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
                                               const Board* after, const Move& move, int mover,
                                               const BoardOccupancy* before_occupancy = nullptr);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "frontend/input.h"
@@ -163,8 +164,12 @@ bool carried_leaves_royal_attacked(const Carried& carried, const Board* board,
     if (!carried.has_safety)
         return board_in_check(position, mover) == 0;
     const RoyalSafety& safety = carried.safety;
-    return !board_move_surely_safe(safety, board, move.from_x, move.from_y, move.to_x) &&
-           board_royal_attacked_after(safety, board, position, move, mover, &carried.occupancy);
+    if (board_move_surely_safe(safety, board, move.from_x, move.from_y, move.to_x))
+        return false;
+    if (const std::optional<bool> step =
+            board_royal_step_attacked(safety, board, carried.occupancy, move))
+        return *step;
+    return board_royal_attacked_after(safety, board, position, move, mover, &carried.occupancy);
 }
 
 // What position, reached from board by move of mover (which changed the squares of changed),
@@ -207,7 +212,6 @@ struct LeafContext {
     GrandparentPass*      grandparent_pass;
     std::uint64_t         parent_changed;
     std::uint64_t         trial_squares;  // whose pieces' moves are tried for legality
-    int lone_royal;  // the mover's royal piece's square when it is its side's only one, else -1
 };
 
 // A leaf's score as its node compares it: negated in a minimising node, so that the node
@@ -255,15 +259,14 @@ float leaf_value(LeafScore* leaf, const LeafContext& context) {
     return leaf->value;
 }
 
-// Whether the leaf's move leaves the mover's royal piece attacked. The lone royal piece's own
-// step is answered on the node's position, without playing the leaf.
+// Whether the leaf's move leaves the mover's royal piece attacked. The royal piece's own step
+// is answered on the node's position, without playing the leaf.
 bool leaf_exposes_royal(LeafScore* leaf, const LeafContext& context, const RoyalSafety& safety,
                         Side mover) {
     const Move& q = *leaf->move;
-    if (board_square_index(q.from_x, q.from_y) == context.lone_royal &&
-        !board_castling_step(q.from_x, q.from_y, q.to_x, q.to_y))
-        return board_royal_step_attacked(context.position, q.from_x, q.from_y, q.to_x, q.to_y,
-                                         mover, *context.occupancy);
+    if (const std::optional<bool> step =
+            board_royal_step_attacked(safety, context.position, *context.occupancy, q))
+        return *step;
     return board_royal_attacked_after(safety, context.position, leaf_board(leaf, context), q, mover,
                                       context.occupancy);
 }
@@ -511,8 +514,7 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
                                  carried.grandparent_pass,
                                  changed,
                                  next.one_royal_each ? board_trial_squares(next.safety, &position)
-                                                     : ~std::uint64_t{0},
-                                 next.one_royal_each ? next.safety.royal : -1};
+                                                     : ~std::uint64_t{0}};
         score =
             leaves_node_search(line, leaves, &replies, next, next_side, minimizing, alpha, beta);
     } else {

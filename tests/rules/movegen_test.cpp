@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,9 @@ constexpr TrialCase TRIALS[] = {
     {"en passant",            VARIANT_NORMAL,     "4k3/8/8/3pP3/8/8/8/4K3 w - d6", 1, 1},
     // In check: the rook's nine moves, not the king's five steps.
     {"in check",              VARIANT_NORMAL,     "4k3/8/8/8/8/8/8/r3K2R w K -", 1, 9},
+    // Castling shifts a rook too, so both castlings are played on a copy; the king's five
+    // steps are not.
+    {"castling",              VARIANT_NORMAL,     "4k3/8/8/8/8/8/8/R3K2R w KQ -", 1, 2},
     // The first king's steps past the second (h6, h7, h8), and all seven of the second's.
     {"two kings",             VARIANT_NORMAL,     "8/6k1/6k1/8/8/8/8/K6R b - -", 2, 10},
 };
@@ -395,6 +399,9 @@ int carried_fact_mismatches(const Board* board, int side, const RoyalSafety& car
         if (board_royal_attacked_after(carried, board, &child, move, side) != in_check)
             ++mismatches;
         if (board_royal_attacked_after(carried, board, &child, move, side, &occupancy) != in_check)
+            ++mismatches;
+        const std::optional<bool> step = board_royal_step_attacked(carried, board, occupancy, move);
+        if (step.has_value() && *step != in_check)
             ++mismatches;
         if (depth > 0) {
             const BoardOccupancy after =
