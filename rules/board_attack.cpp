@@ -35,21 +35,21 @@ unsigned line_attacker_kinds(int d, bool one_step, int attacker) {
     return kinds;
 }
 
-// The piece on square first, the first met from square i along ray direction d, attacks i for
-// attacker.
-bool first_on_line_attacks(const Square* squares, int i, int d, int first, int attacker) {
+// The piece on square nearest, the first met from square i along ray direction d, attacks i
+// for attacker.
+bool nearest_on_line_attacks(const Square* squares, int i, int d, int nearest, int attacker) {
     const BoardStep& s        = BOARD_RAY_STEPS[d];
-    const bool       one_step = first == i + board_square_index(s.dx, s.dy);
-    return squares[first].side == attacker &&
-           (line_attacker_kinds(d, one_step, attacker) & kind_bit(squares[first].kind)) != 0;
+    const bool       one_step = nearest == i + board_square_index(s.dx, s.dy);
+    return squares[nearest].side == attacker &&
+           (line_attacker_kinds(d, one_step, attacker) & kind_bit(squares[nearest].kind)) != 0;
 }
 
 // The first piece met from square i along one of the eight ray directions attacks it for
 // attacker: every attack but a knight's jump.
 bool line_attacks(const Square* squares, int i, int attacker) {
     for (int d = 0; d < 8; ++d) {
-        const int first = board_ray_first_piece(squares, i, d);
-        if (first >= 0 && first_on_line_attacks(squares, i, d, first, attacker))
+        const int nearest = board_ray_first_piece(squares, i, d);
+        if (nearest >= 0 && nearest_on_line_attacks(squares, i, d, nearest, attacker))
             return true;
     }
     return false;
@@ -87,17 +87,17 @@ RoyalRays walk_royal_rays(const Square* squares, const BoardOccupancy& occupancy
         if ((board_ray_sets[royal][d] & others) == 0)
             continue;
         std::uint64_t blockers = board_ray_sets[royal][d] & occupied;
-        const int     first    = board_ray_nearest(blockers, d);
-        if (squares[first].side != side) {
-            rays.line_attacks |= first_on_line_attacks(squares, royal, d, first, attacker);
+        const int     nearest  = board_ray_nearest(blockers, d);
+        if (squares[nearest].side != side) {
+            rays.line_attacks |= nearest_on_line_attacks(squares, royal, d, nearest, attacker);
             continue;
         }
-        blockers &= board_ray_sets[first][d];
+        blockers &= board_ray_sets[nearest][d];
         if (blockers == 0)
             continue;
         const Square& behind = squares[board_ray_nearest(blockers, d)];
         if (behind.side != side && slides_along(behind, d))
-            rays.pinned |= std::uint64_t{1} << first;
+            rays.pinned |= std::uint64_t{1} << nearest;
     }
     return rays;
 }
@@ -145,8 +145,8 @@ bool board_attacked_by_sets(const Board* board, int x, int y, int attacker,
         const std::uint64_t ray = board_ray_sets[i][d];
         if ((ray & attackers) == 0)
             continue;
-        const Square& first = squares[board_ray_nearest(ray & occupied, d)];
-        if (first.side == attacker && slides_along(first, d))
+        const Square& nearest = squares[board_ray_nearest(ray & occupied, d)];
+        if (nearest.side == attacker && slides_along(nearest, d))
             return true;
     }
     return false;

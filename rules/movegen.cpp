@@ -153,12 +153,12 @@ void gate(G& g, int fx, int fy, int tx, int ty, int promotion = 0, int double_st
 // bishop's four diagonal ones, a rook's four orthogonal ones, a queen's diagonal ones, then
 // its orthogonal ones.
 template <class G> void gen_rays(G& g, int x, int y, PieceKind kind) {
-    const Square* squares = &g.board->squares[0][0];
-    const Side    mover   = g.board->squares[x][y].side;
-    const int     from    = board_square_index(x, y);
-    const int     first   = kind == KIND_ROOK ? BOARD_FIRST_ORTHOGONAL : BOARD_FIRST_DIAGONAL;
-    const int     end = kind == KIND_BISHOP ? BOARD_FIRST_ORTHOGONAL : BOARD_FIRST_ORTHOGONAL + 4;
-    for (int d = first; d < end; ++d) {
+    const Square* squares     = &g.board->squares[0][0];
+    const Side    mover       = g.board->squares[x][y].side;
+    const int     from        = board_square_index(x, y);
+    const int first_direction = kind == KIND_ROOK ? BOARD_FIRST_ORTHOGONAL : BOARD_FIRST_DIAGONAL;
+    const int end = kind == KIND_BISHOP ? BOARD_FIRST_ORTHOGONAL : BOARD_FIRST_ORTHOGONAL + 4;
+    for (int d = first_direction; d < end; ++d) {
         const int t = board_ray_first_piece(
             squares, from, d, [&g, x, y](int empty) { gate(g, x, y, empty >> 3, empty & 7); });
         if (t >= 0 && squares[t].side != mover)
@@ -239,7 +239,7 @@ struct CastlingsOpen {
     int  check_state;  // the generator's cached board_in_check, asked here when needed
 };
 CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
-                             const BoardOccupancy* occupancy) {
+                             const BoardOccupancy* carried_occupancy) {
     const Side side  = b->squares[x][y].side;
     const bool white = side == SIDE_WHITE;
 
@@ -260,11 +260,12 @@ CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
 
     // The square passed over counts as attacked when the royal piece standing on it would be:
     // when the enemy attacks that empty square with the royal piece lifted from its own.
-    const BoardOccupancy occupied = occupancy != nullptr ? *occupancy : board_occupancy(b);
-    const Side           enemy    = board_other_side(side);
-    const std::uint64_t  lifted   = board_square_bit(x, y);
-    auto                 passed_over_attacked = [&](int px) {
-        return board_attacked_by_sets(b, px, y, enemy, occupied, lifted);
+    const BoardOccupancy occupancy =
+        carried_occupancy != nullptr ? *carried_occupancy : board_occupancy(b);
+    const Side          enemy                = board_other_side(side);
+    const std::uint64_t lifted               = board_square_bit(x, y);
+    auto                passed_over_attacked = [&](int px) {
+        return board_attacked_by_sets(b, px, y, enemy, occupancy, lifted);
     };
     return {kingside && !passed_over_attacked(5), queenside && !passed_over_attacked(3),
             check_state};
@@ -360,10 +361,10 @@ int count_squares(std::uint64_t squares) {
     return count;
 }
 
-// The squares a slider on square i reaches along the four ray directions from first.
-std::uint64_t rays_reach(int i, int first, std::uint64_t occupied) {
+// The squares a slider on square i reaches along the four ray directions from first_direction.
+std::uint64_t rays_reach(int i, int first_direction, std::uint64_t occupied) {
     std::uint64_t reach = 0;
-    for (int d = first; d < first + 4; ++d)
+    for (int d = first_direction; d < first_direction + 4; ++d)
         reach |= board_ray_reach(i, d, occupied);
     return reach;
 }
@@ -460,8 +461,8 @@ void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& s
 }
 
 // A piece at a time: the one generator of every piece's moves to a list is movegen_piece_list's.
-void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
-                      const BoardOccupancy& occupancy, std::uint64_t pieces) {
+void movegen_pieces_list(MoveList* list, const Board* board, const RoyalSafety& safety,
+                         const BoardOccupancy& occupancy, std::uint64_t pieces) {
     for (; pieces != 0; pieces &= pieces - 1) {
         const int i = std::countr_zero(pieces);
         movegen_piece_list(list, board, safety, occupancy, i >> 3, i & 7);
@@ -515,8 +516,8 @@ int pawns_moves(const Board* board, std::uint64_t pawns, Side side, std::uint64_
 
 }  // namespace
 
-int movegen_all_count(const Board* board, const RoyalSafety& safety,
-                      const BoardOccupancy& occupancy, Side side, std::uint64_t pieces) {
+int movegen_pieces_count(const Board* board, const RoyalSafety& safety,
+                         const BoardOccupancy& occupancy, Side side, std::uint64_t pieces) {
     const std::uint64_t     occupied = board_occupied(occupancy);
     const std::uint64_t     own      = occupancy.of_side[side];
     int                     count    = 0;

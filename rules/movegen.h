@@ -33,23 +33,24 @@ void movegen_piece(Board* work, const Board* board, int x, int y);
 void movegen_legal(Board* work, const Board* board, int side);
 // Adds the moves of every piece of side, in board order, without the legality filter.
 void movegen_all(Board* work, const Board* board, int side);
-// The same two, appending to a move list in generation order: the pool's list, read from its
-// head, runs from the last of these moves back to the first. The second takes the side as
-// the squares of its pieces among the board's occupancy (board_occupancy), and its
+// Appending to a move list in generation order (the pool's list, read from its head, runs
+// from the last of these moves back to the first): movegen_legal_list the moves movegen_legal
+// adds; movegen_pieces_list those movegen_all adds for the pieces on the squares of pieces, all
+// of one side, with the board's occupancy (board_occupancy) and that side's
 // board_royal_safety.
 void movegen_legal_list(MoveList* list, const Board* board, int side);
-void movegen_all_list(MoveList* list, const Board* board, const RoyalSafety& safety,
-                      const BoardOccupancy& occupancy, std::uint64_t pieces);
-// The moves of the piece on (x, y) that movegen_all_list lists, appended in the same order:
+void movegen_pieces_list(MoveList* list, const Board* board, const RoyalSafety& safety,
+                         const BoardOccupancy& occupancy, std::uint64_t pieces);
+// The moves of the piece on (x, y) that movegen_pieces_list lists, appended in the same order:
 // the search generates a node's replies a piece at a time.
 void movegen_piece_list(MoveList* list, const Board* board, const RoyalSafety& safety,
                         const BoardOccupancy& occupancy, int x, int y);
-// How many moves movegen_all_list lists for the pieces of pieces, some of side's, with room for
+// How many moves movegen_pieces_list lists for the pieces of pieces, some of side's, with room for
 // all of them, found without writing them: all but castling counted from the squares of
 // occupancy (board_occupancy).
-[[nodiscard]] int movegen_all_count(const Board* board, const RoyalSafety& safety,
-                                    const BoardOccupancy& occupancy, Side side,
-                                    std::uint64_t pieces);
+[[nodiscard]] int movegen_pieces_count(const Board* board, const RoyalSafety& safety,
+                                       const BoardOccupancy& occupancy, Side side,
+                                       std::uint64_t pieces);
 // How many moves movegen_legal_list lists with room for all of them (and the legality filter
 // on), found without writing them: perft's last ply. It takes the board's occupancy
 // (board_occupancy) and side's board_royal_safety.

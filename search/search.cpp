@@ -405,15 +405,15 @@ float leaves_node_search(PvLine* line, const LeafContext& context, MoveList* rep
     const std::uint64_t pieces      = next.occupancy.of_side[next_side];
     std::uint64_t       ungenerated = pieces;
     if (replies->capacity < MOVES_PER_SIDE_MAX) {
-        movegen_all_list(replies, context.position, next.safety, next.occupancy, pieces);
+        movegen_pieces_list(replies, context.position, next.safety, next.occupancy, pieces);
         ungenerated = 0;
     }
     const float score = leaves_search(line, context, replies, &ungenerated, next.safety, next_side,
                                       minimizing, alpha, beta);
     movepool_list_commit(*replies);
     if (ungenerated != 0)
-        movepool_count_unlisted(movegen_all_count(context.position, next.safety, next.occupancy,
-                                                  next_side, ungenerated));
+        movepool_count_unlisted(movegen_pieces_count(context.position, next.safety, next.occupancy,
+                                                     next_side, ungenerated));
     return score;
 }
 
@@ -518,8 +518,8 @@ float node_search(PvLine* line, const Board* board, const Carried& carried, cons
         score =
             leaves_node_search(line, leaves, &replies, next, next_side, minimizing, alpha, beta);
     } else {
-        movegen_all_list(&replies, &position, next.safety, next.occupancy,
-                         next.occupancy.of_side[next_side]);
+        movegen_pieces_list(&replies, &position, next.safety, next.occupancy,
+                            next.occupancy.of_side[next_side]);
         movepool_list_commit(replies);
         score = replies_search(line, &position, next, replies, depth - 1, minimizing, alpha, beta);
     }

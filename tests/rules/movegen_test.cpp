@@ -347,9 +347,9 @@ bool piece_lists_agree(const Board* node, int side, const Board& work) {
         const std::uint64_t before = k == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
         Move                moves[512];
         MoveList            whole{moves, 0, 512};
-        movegen_all_list(&whole, node, safety, occupancy, pieces & before);
-        agrees = agrees && movegen_all_count(node, safety, occupancy, static_cast<Side>(side),
-                                             pieces & before) == whole.count;
+        movegen_pieces_list(&whole, node, safety, occupancy, pieces & before);
+        agrees = agrees && movegen_pieces_count(node, safety, occupancy, static_cast<Side>(side),
+                                                pieces & before) == whole.count;
     }
     return agrees;
 }
@@ -448,8 +448,8 @@ struct ListForm {
 // worked out already.
 void all_list_with_safety(MoveList* list, const Board* board, int side) {
     const BoardOccupancy occupancy = board_occupancy(board);
-    movegen_all_list(list, board, board_royal_safety(board, side), occupancy,
-                     occupancy.of_side[side]);
+    movegen_pieces_list(list, board, board_royal_safety(board, side), occupancy,
+                        occupancy.of_side[side]);
 }
 
 constexpr ListForm LIST_FORMS[] = {{"all", movegen_all, all_list_with_safety},
