@@ -1,7 +1,6 @@
 // rules/board_attack.cpp - attack and check detection, and whether a side can move at all.
 #include <bit>
 #include <initializer_list>
-#include <optional>
 
 #include "rules/board.h"
 #include "rules/movegen.h"
@@ -192,19 +191,6 @@ int first_royal(const Board* board, int side) {
     return board_find_royal(board, side, &x, &y) == 0 ? board_square_index(x, y) : -1;
 }
 
-// The first of side's royal pieces among the squares of candidates that lie strictly between
-// squares from and to in board order; -1 when none does, or when to comes before from.
-int royal_between(const Square* squares, std::uint64_t candidates, int from, int to, int side) {
-    const std::uint64_t between =
-        ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) * 2 - 1);
-    for (std::uint64_t c = candidates & between; c != 0; c &= c - 1) {
-        const int i = std::countr_zero(c);
-        if (squares[i].kind == KIND_KING && squares[i].side == side)
-            return i;
-    }
-    return -1;
-}
-
 // The mover's first royal piece after its move (a generated one: none promotes to a royal
 // piece), given the first before it: where it was, unless the move shifts a royal piece.
 // Castling also shifts a rook, and facts that do not fit (no royal piece before, yet one
@@ -224,7 +210,8 @@ int mover_royal_after(int royal, const Board* before, const Board* after, const 
     const int to   = board_square_index(move.to_x, move.to_y);
     if (royal != from)
         return royal < to ? royal : to;
-    const int passed = royal_between(&after->squares[0][0], ~std::uint64_t{0}, from, to, mover);
+    const int passed =
+        board_royal_between(&after->squares[0][0], ~std::uint64_t{0}, from, to, mover);
     return passed >= 0 ? passed : to;
 }
 
@@ -256,21 +243,6 @@ RoyalSafety board_royal_safety_after(const RoyalSafety& mover_safety, const Boar
     return safety_of_royals(after, occupancy, next,
                             other_royal_after(mover_safety.other_royal, after, next),
                             mover_royal_after(mover_safety.royal, before, after, move, mover));
-}
-
-std::optional<bool> board_royal_step_attacked(const RoyalSafety& safety, const Board* board,
-                                              const BoardOccupancy& occupancy, const Move& move) {
-    const int from = board_square_index(move.from_x, move.from_y);
-    const int to   = board_square_index(move.to_x, move.to_y);
-    if (from != safety.royal || board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y))
-        return std::nullopt;
-    const Square* squares = &board->squares[0][0];
-    const int     side    = squares[from].side;
-    if (royal_between(squares, occupancy.of_side[side], from, to, side) >= 0)
-        return std::nullopt;
-    return board_attacked_by_sets(board, move.to_x, move.to_y,
-                                  board_other_side(static_cast<Side>(side)), occupancy,
-                                  board_square_bit(move.from_x, move.from_y));
 }
 
 bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,

@@ -122,17 +122,17 @@ bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int
         return trial_leaves_royal_attacked(g.board, fx, fy, tx, ty, promotion, double_step);
     if (board_move_surely_safe(g.safety, g.board, fx, fy, tx))
         return false;
-    const Move move  = make_move_fields(fx, fy, tx, ty, promotion, double_step);
     const Side mover = g.board->squares[fx][fy].side;
     if (g.occupancy != nullptr) {
         if (const std::optional<bool> step =
-                board_royal_step_attacked(g.safety, g.board, *g.occupancy, move))
+                board_royal_step_attacked(g.safety, g.board, *g.occupancy, fx, fy, tx, ty, mover))
             return *step;
     }
     // The fast filter's trial knows where the royal piece stood, so it needs not look for it
     // on the copy.
     ++movegen_trials;
-    Board copy;
+    const Move move = make_move_fields(fx, fy, tx, ty, promotion, double_step);
+    Board      copy;
     board_copy_position(&copy, g.board);
     board_make_listed_move(&copy, move);
     return board_royal_attacked_after(g.safety, g.board, &copy, move, mover);

@@ -3,6 +3,7 @@
 // board record so that a change to it rebuilds only those.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -34,17 +35,44 @@ struct RoyalSafety {
                                                    const Board* before, const Board* after,
                                                    const BoardOccupancy& occupancy,
                                                    const Move& move, int mover);
+// The first of side's royal pieces among the squares of candidates that lie strictly between
+// squares from and to in board order; -1 when none does, or when to comes before from.
+[[nodiscard]] inline int board_royal_between(const Square* squares, std::uint64_t candidates,
+                                             int from, int to, int side) {
+    if (to < from)
+        return -1;
+    const std::uint64_t between =
+        ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) * 2 - 1);
+    for (std::uint64_t c = candidates & between; c != 0; c &= c - 1) {
+        const int i = std::countr_zero(c);
+        if (squares[i].kind == KIND_KING && squares[i].side == side)
+            return i;
+    }
+    return -1;
+}
+
 // The test that needs no trial: for the first royal piece's own step (not castling, which
 // shifts a rook too) that leaves it its side's first royal piece in board order (it moves back
 // in board order, or no other royal piece of its side stands between its two squares), whether
 // it leaves that piece attacked: exactly when the enemy attacks the destination with the royal
 // piece lifted from its square (a piece taken there attacks other squares only). Answered from
 // board's occupancy without playing the move; empty for every other move, which is played to
-// be tested. safety is the mover's on board.
-[[nodiscard]] std::optional<bool> board_royal_step_attacked(const RoyalSafety&    safety,
-                                                            const Board*          board,
-                                                            const BoardOccupancy& occupancy,
-                                                            const Move&           move);
+// be tested. safety is the mover's on board; the move is from (fx, fy) to (tx, ty).
+[[nodiscard]] inline std::optional<bool> board_royal_step_attacked(const RoyalSafety&    safety,
+                                                                   const Board*          board,
+                                                                   const BoardOccupancy& occupancy,
+                                                                   int fx, int fy, int tx, int ty,
+                                                                   Side mover) {
+    const int from = board_square_index(fx, fy);
+    const int to   = board_square_index(tx, ty);
+    if (from != safety.royal || board_castling_step(fx, fy, tx, ty))
+        return std::nullopt;
+    if (board_royal_between(&board->squares[0][0], occupancy.of_side[mover], from, to, mover) >= 0)
+        return std::nullopt;
+    return board_attacked_by_sets(board, tx, ty, board_other_side(mover), occupancy,
+                                  board_square_bit(fx, fy));
+}
+
 // Whether mover's royal piece is attacked in after (board_in_check(after, mover) == 0) for the
 // same boards; with before's occupancy given, the attack test is answered from after's
 // occupancy worked out from it (board_attacked_by_sets). Callers ask board_royal_step_attacked

@@ -167,7 +167,8 @@ bool carried_leaves_royal_attacked(const Carried& carried, const Board* board,
     if (board_move_surely_safe(safety, board, move.from_x, move.from_y, move.to_x))
         return false;
     if (const std::optional<bool> step =
-            board_royal_step_attacked(safety, board, carried.occupancy, move))
+            board_royal_step_attacked(safety, board, carried.occupancy, move.from_x, move.from_y,
+                                      move.to_x, move.to_y, mover))
         return *step;
     return board_royal_attacked_after(safety, board, position, move, mover, &carried.occupancy);
 }
@@ -265,7 +266,8 @@ bool leaf_exposes_royal(LeafScore* leaf, const LeafContext& context, const Royal
                         Side mover) {
     const Move& q = *leaf->move;
     if (const std::optional<bool> step =
-            board_royal_step_attacked(safety, context.position, *context.occupancy, q))
+            board_royal_step_attacked(safety, context.position, *context.occupancy, q.from_x,
+                                      q.from_y, q.to_x, q.to_y, mover))
         return *step;
     return board_royal_attacked_after(safety, context.position, leaf_board(leaf, context), q, mover,
                                       context.occupancy);

@@ -400,7 +400,9 @@ int carried_fact_mismatches(const Board* board, int side, const RoyalSafety& car
             ++mismatches;
         if (board_royal_attacked_after(carried, board, &child, move, side, &occupancy) != in_check)
             ++mismatches;
-        const std::optional<bool> step = board_royal_step_attacked(carried, board, occupancy, move);
+        const std::optional<bool> step =
+            board_royal_step_attacked(carried, board, occupancy, move.from_x, move.from_y,
+                                      move.to_x, move.to_y, static_cast<Side>(side));
         if (step.has_value() && *step != in_check)
             ++mismatches;
         if (depth > 0) {
