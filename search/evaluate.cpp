@@ -542,12 +542,6 @@ void change_pawn_terms(TallyChange* change, const EvalTally& before, int side) {
     }
 }
 
-// A queen, rook, bishop or knight: moved to an empty square, it changes only its own placement
-// (the royal piece may castle, a pawn may promote or take en passant).
-constexpr bool piece_moves_quietly(PieceKind kind) {
-    return kind == KIND_QUEEN || kind == KIND_ROOK || kind == KIND_BISHOP || kind == KIND_KNIGHT;
-}
-
 // True when playing the move changes no square but its own two: the moving piece lands on the
 // destination and nothing else moves, disappears or changes kind. Castling, promotion and
 // taking en passant do more.
@@ -606,38 +600,6 @@ void evaluate_tally_update(const EvalTally& tally, const Board* before, const Bo
     *out = change.tally;
 }
 
-void evaluate_tally_update_move(const EvalTally& tally, const Board* before, const Board* after,
-                                const Move& move, std::uint64_t changed, int side, EvalTally* out) {
-    const Square& moving = before->squares[move.from_x][move.from_y];
-    const Square& taken  = before->squares[move.to_x][move.to_y];
-    const int     sign   = moving.side == side ? 1 : -1;
-    const int     s      = pawn_side_index(moving.side);
-    if (taken.kind == KIND_EMPTY && piece_moves_quietly(moving.kind)) {
-        const auto& placed = variant_twentieths()[s][moving.kind];
-        *out               = tally;
-        out->pieces += sign * (placed[board_square_index(move.to_x, move.to_y)] -
-                               placed[board_square_index(move.from_x, move.from_y)]);
-        return;
-    }
-    if (taken.kind == KIND_EMPTY && moving.kind == KIND_PAWN && move.from_x == move.to_x &&
-        move.promotion == 0 && s != 0) {
-        *out = tally;
-        out->pawns +=
-            sign * pawn_step_change(tally.pawn_rows[s], move.from_x, move.from_y, move.to_y);
-        out->pawn_rows[s][move.from_x] ^=
-            static_cast<std::uint8_t>((1u << move.from_y) ^ (1u << move.to_y));
-        return;
-    }
-    evaluate_tally_update(tally, before, after, changed, side, out);
-}
-
-int evaluate_tally_after(const EvalTally& tally, const Board* before, const Board* after,
-                         std::uint64_t changed, int side) {
-    EvalTally after_tally;
-    evaluate_tally_update(tally, before, after, changed, side, &after_tally);
-    return evaluate_tally_total(after_tally);
-}
-
 EvalMoveTallies evaluate_move_tallies(const EvalTally& tally, int side, int mover) {
     return {&tally,
             side,
@@ -647,53 +609,88 @@ EvalMoveTallies evaluate_move_tallies(const EvalTally& tally, int side, int move
             &tally.pawn_rows[pawn_side_index(mover)]};
 }
 
-bool evaluate_tally_plain_move(const EvalMoveTallies& tallies, const Board* before,
-                               const Move& move, int* total) {
+namespace {
+
+// What a move changes in the tally when that follows from the move alone.
+struct AloneChange {
+    int pieces;  // of the pieces term
+    int pawns;   // of the pawn terms
+};
+
+// The commonest moves change only the moving piece's own terms: a piece's move onto an empty
+// square changes only its placement, unless it is a pawn's (which may promote or take en
+// passant) or the royal piece castles; a pawn's step ahead changes only the pawn terms of its
+// file and the files beside it. For those, true and the change in *change; false for any other.
+inline bool tally_change_alone(const EvalMoveTallies& tallies, const Board* before,
+                               const Move& move, AloneChange* change) {
     const Square& moving = before->squares[move.from_x][move.from_y];
-    const Square& taken  = before->squares[move.to_x][move.to_y];
-    const int     from   = board_square_index(move.from_x, move.from_y);
-    const int     to     = board_square_index(move.to_x, move.to_y);
-    if (taken.kind == KIND_EMPTY && piece_moves_quietly(moving.kind)) {
-        // The commonest move: only the moving piece's placement changes.
-        const auto& placed = tallies.mover_terms[moving.kind];
-        *total             = tallies.total + tallies.mover_sign * (placed[to] - placed[from]);
+    if (before->squares[move.to_x][move.to_y].kind != KIND_EMPTY || moving.kind == KIND_EMPTY)
+        return false;
+    if (moving.kind == KIND_PAWN) {
+        if (move.from_x != move.to_x || move.promotion != 0)
+            return false;
+        *change = {0, tallies.mover_sign * pawn_step_change(*tallies.mover_pawn_rows, move.from_x,
+                                                            move.from_y, move.to_y)};
         return true;
     }
-    if (taken.kind == KIND_EMPTY && moving.kind == KIND_PAWN && move.from_x == move.to_x &&
-        move.promotion == 0) {
-        // A pawn's step ahead: neither castling, nor a promotion, nor taking en passant.
-        *total = tallies.total + tallies.mover_sign * pawn_step_change(*tallies.mover_pawn_rows,
-                                                                       move.from_x, move.from_y,
-                                                                       move.to_y);
+    if (moving.kind == KIND_KING &&
+        board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y))
+        return false;
+    const auto& placed = tallies.mover_terms[moving.kind];
+    const int   from   = board_square_index(move.from_x, move.from_y);
+    const int   to     = board_square_index(move.to_x, move.to_y);
+    *change            = {tallies.mover_sign * (placed[to] - placed[from]), 0};
+    return true;
+}
+
+}  // namespace
+
+void evaluate_tally_after_move(const EvalMoveTallies& tallies, const Board* before,
+                               const Board* after, const Move& move, std::uint64_t changed,
+                               EvalTally* out) {
+    AloneChange change;
+    if (!tally_change_alone(tallies, before, move, &change)) {
+        evaluate_tally_update(*tallies.tally, before, after, changed, tallies.side, out);
+        return;
+    }
+    *out = *tallies.tally;
+    out->pieces += change.pieces;
+    out->pawns += change.pawns;
+    const Square& moving = before->squares[move.from_x][move.from_y];
+    if (moving.kind == KIND_PAWN)  // its step moves its bit along its file
+        out->pawn_rows[pawn_side_index(moving.side)][move.from_x] ^=
+            static_cast<std::uint8_t>((1u << move.from_y) ^ (1u << move.to_y));
+}
+
+namespace {
+
+// The total tally after a capture that changes only its own two squares: the taken piece
+// leaves, and the moving piece leaves its square for the taken one's.
+int capture_total(const EvalMoveTallies& tallies, const Square& moving, const Square& taken,
+                  int from, int to) {
+    const PieceTwentieths& table = variant_twentieths();
+    TallyChange            change{*tallies.tally, 0, 0};
+    change_piece(&change, table, taken, to, -1, tallies.side);
+    change_piece(&change, table, moving, from, -1, tallies.side);
+    change_piece(&change, table, moving, to, +1, tallies.side);
+    change_pawn_terms(&change, *tallies.tally, tallies.side);
+    return evaluate_tally_total(change.tally);
+}
+
+}  // namespace
+
+bool evaluate_tally_total_after_move(const EvalMoveTallies& tallies, const Board* before,
+                                     const Move& move, int* total) {
+    AloneChange change;
+    if (tally_change_alone(tallies, before, move, &change)) {
+        *total = tallies.total + change.pieces + change.pawns;
         return true;
     }
+    const Square& moving = before->squares[move.from_x][move.from_y];
     if (!moves_plainly(before, move, moving))
         return false;
-    const EvalTally&       tally = *tallies.tally;
-    const int              side  = tallies.side;
-    const PieceTwentieths& table = variant_twentieths();
-    if (taken.kind == KIND_EMPTY && moving.kind != KIND_PAWN) {  // the royal piece's step
-        const auto& placed = tallies.mover_terms[moving.kind];
-        *total             = tallies.total + tallies.mover_sign * (placed[to] - placed[from]);
-        return true;
-    }
-    if (moving.kind == KIND_PAWN || taken.kind == KIND_PAWN) {
-        TallyChange change{tally, 0, 0};
-        change_piece(&change, table, taken, to, -1, side);
-        change_piece(&change, table, moving, from, -1, side);
-        change_piece(&change, table, moving, to, +1, side);
-        change_pawn_terms(&change, tally, side);
-        *total = evaluate_tally_total(change.tally);
-        return true;
-    }
-    // No pawn terms change, nor the count of the moving piece's kind.
-    const auto& placed    = tallies.mover_terms[moving.kind];
-    const int   moved     = placed[to] - placed[from];
-    const int   lost      = table[pawn_side_index(taken.side)][taken.kind][to];
-    const bool  own_taken = taken.side == side;
-    const int   bishops   = tally.own_bishops - (own_taken && taken.kind == KIND_BISHOP ? 1 : 0);
-    const int   rooks     = tally.own_rooks - (own_taken && taken.kind == KIND_ROOK ? 1 : 0);
-    const int   pieces    = tally.pieces + tallies.mover_sign * moved + (own_taken ? -lost : lost);
-    *total                = pieces + tally.pawns + pair_twentieths(bishops, rooks);
+    *total = capture_total(tallies, moving, before->squares[move.to_x][move.to_y],
+                           board_square_index(move.from_x, move.from_y),
+                           board_square_index(move.to_x, move.to_y));
     return true;
 }

@@ -67,18 +67,18 @@ void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalP
 void evaluate_tally(const Board* board, int side, EvalTally* tally);
 // The tally in twentieths.
 [[nodiscard]] int evaluate_tally_total(const EvalTally& tally);
+// The tally after a change of the board comes in four pieces. evaluate_tally_update states the
+// rule for any change, square by square. A move made by one side (the mover) mostly changes
+// only the moving piece's own terms, which then follow from the move alone:
+// evaluate_move_tallies gathers what the mover's moves from one board share, and from it
+// evaluate_tally_after_move gives the full tally after a move (for the nodes that hand it on)
+// and evaluate_tally_total_after_move only its total, without the board after (for the leaves).
+// Both give what evaluate_tally_update gives.
+
 // The tally of after, a board that differs from before (whose tally is given) at most on the
 // squares of changed (a set of board_square_bit), written to out (not the given tally).
 void evaluate_tally_update(const EvalTally& tally, const Board* before, const Board* after,
                            std::uint64_t changed, int side, EvalTally* out);
-// The same for after reached from before by move, which changed the squares of changed: a
-// quiet move of a piece and a pawn's step ahead are tallied from the move alone.
-void evaluate_tally_update_move(const EvalTally& tally, const Board* before, const Board* after,
-                                const Move& move, std::uint64_t changed, int side, EvalTally* out);
-// The total tally of after, a board that differs from before (whose tally is given) at most on
-// the squares of changed (a set of board_square_bit).
-[[nodiscard]] int evaluate_tally_after(const EvalTally& tally, const Board* before,
-                                       const Board* after, std::uint64_t changed, int side);
 // What the tallies after the moves of one side (the mover) from one board share, worked out
 // once for all of them: the board's tally for side and its total, and the mover's terms.
 struct EvalMoveTallies {
@@ -90,8 +90,14 @@ struct EvalMoveTallies {
     const std::uint8_t (*mover_pawn_rows)[8];  // the mover's pawns in *tally (see EvalTally)
 };
 [[nodiscard]] EvalMoveTallies evaluate_move_tallies(const EvalTally& tally, int side, int mover);
+// The tally of after, reached from before, the board of tallies, by a move of the mover's that
+// changed the squares of changed, written to out (not the tally of tallies).
+void evaluate_tally_after_move(const EvalMoveTallies& tallies, const Board* before,
+                               const Board* after, const Move& move, std::uint64_t changed,
+                               EvalTally* out);
 // The total tally after a move of the mover's played on before, the board of tallies, if it
 // changes only its own two squares (no castling, promotion or taking en passant): true and the
 // total in *total. false, and *total unchanged, for any other move.
-[[nodiscard]] bool evaluate_tally_plain_move(const EvalMoveTallies& tallies, const Board* before,
-                                             const Move& move, int* total);
+[[nodiscard]] bool evaluate_tally_total_after_move(const EvalMoveTallies& tallies,
+                                                   const Board* before, const Move& move,
+                                                   int* total);

@@ -184,8 +184,8 @@ Carried carry_facts(const Carried& carried, const Board* board, const Board* pos
                                                                     next.occupancy, move, mover)
                                          : board_royal_safety(position, board_other_side(mover));
     next.has_safety = true;
-    evaluate_tally_update_move(carried.tally, board, position, move, changed, eval_side,
-                               &next.tally);
+    evaluate_tally_after_move(evaluate_move_tallies(carried.tally, eval_side, mover), board,
+                              position, move, changed, &next.tally);
     next.grandparent_pass = nullptr;
     next.one_royal_each   = carried.one_royal_each;
     return next;
@@ -276,11 +276,14 @@ bool leaf_exposes_royal(LeafScore* leaf, const LeafContext& context, const Royal
 // The leaf's tally in twentieths for the evaluated side; most moves need no board for it.
 int leaf_tally(LeafScore* leaf, const LeafContext& context) {
     int twentieths = 0;
-    if (evaluate_tally_plain_move(context.tallies, context.position, *leaf->move, &twentieths))
+    if (evaluate_tally_total_after_move(context.tallies, context.position, *leaf->move,
+                                        &twentieths))
         return twentieths;
-    return evaluate_tally_after(*context.tallies.tally, context.position, leaf_board(leaf, context),
-                                board_move_squares(context.position, *leaf->move),
-                                context.tallies.side);
+    EvalTally after;
+    evaluate_tally_update(*context.tallies.tally, context.position, leaf_board(leaf, context),
+                          board_move_squares(context.position, *leaf->move), context.tallies.side,
+                          &after);
+    return evaluate_tally_total(after);
 }
 
 PvMove pv_move(const Board* board, const Move& move) {

@@ -233,6 +233,22 @@ TEST_F(Evaluation, TallyIsTheFloatScoreInTwentiethsUpToRounding) {
     }
 }
 
+// Whether playing move on board changes no square but its own two: its piece lands on the
+// destination and nothing else moves, disappears or changes kind.
+bool changes_own_squares(const Board& board, const Board& after, const Move& move) {
+    std::uint64_t differ = 0;
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y)
+            if (board.squares[x][y].kind != after.squares[x][y].kind ||
+                board.squares[x][y].side != after.squares[x][y].side)
+                differ |= board_square_bit(x, y);
+    const Square& moving = board.squares[move.from_x][move.from_y];
+    const Square& landed = after.squares[move.to_x][move.to_y];
+    return differ == (board_square_bit(move.from_x, move.from_y) |
+                      board_square_bit(move.to_x, move.to_y)) &&
+           landed.kind == moving.kind && landed.side == moving.side;
+}
+
 // Every field of a tally equals the fresh tally of board.
 void expect_same_tally(const EvalTally& tally, const Board& board, int side) {
     EvalTally fresh;
@@ -288,17 +304,20 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                                                     << test_move_text(m->move) << " side " << side);
                     const Move          move    = m->move;
                     const std::uint64_t changed = board_move_squares(&board, move);
-                    EXPECT_EQ(evaluate_tally_after(tally, &board, &after, changed, side),
-                              tally_of(after, side));
-                    EvalTally updated;
+                    EvalTally           updated;
                     evaluate_tally_update(tally, &board, &after, changed, side, &updated);
                     expect_same_tally(updated, after, side);
-                    evaluate_tally_update_move(tally, &board, &after, move, changed, side,
-                                               &updated);
-                    expect_same_tally(updated, after, side);
-                    int total = 0;
-                    if (evaluate_tally_plain_move(evaluate_move_tallies(tally, side, mover), &board,
-                                                  move, &total)) {
+                    const EvalMoveTallies tallies = evaluate_move_tallies(tally, side, mover);
+                    EvalTally             moved;
+                    evaluate_tally_after_move(tallies, &board, &after, move, changed, &moved);
+                    expect_same_tally(moved, after, side);
+                    // The total comes without the board after for every move that changes
+                    // only its own two squares.
+                    const bool own_squares = changes_own_squares(board, after, move);
+                    int        total       = 0;
+                    EXPECT_EQ(evaluate_tally_total_after_move(tallies, &board, move, &total),
+                              own_squares);
+                    if (own_squares) {
                         ++plain_moves;
                         EXPECT_EQ(total, tally_of(after, side));
                     }
