@@ -11,7 +11,6 @@
 #include <bit>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -123,11 +122,9 @@ bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int
     if (board_move_surely_safe(g.safety, g.board, fx, fy, tx))
         return false;
     const Side mover = g.board->squares[fx][fy].side;
-    if (g.occupancy != nullptr) {
-        if (const std::optional<bool> step =
-                board_royal_step_attacked(g.safety, g.board, *g.occupancy, fx, fy, tx, ty, mover))
-            return *step;
-    }
+    if (g.occupancy != nullptr &&
+        board_royal_steps_first(g.safety, g.board, *g.occupancy, fx, fy, tx, ty, mover))
+        return board_royal_step_attacked(g.board, *g.occupancy, fx, fy, tx, ty, mover);
     // The fast filter's trial knows where the royal piece stood, so it needs not look for it
     // on the copy.
     ++movegen_trials;

@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <optional>
 
 #include "rules/board.h"
 
@@ -51,31 +50,31 @@ struct RoyalSafety {
     return -1;
 }
 
-// The test that needs no trial: for the first royal piece's own step (not castling, which
-// shifts a rook too) that leaves it its side's first royal piece in board order (it moves back
-// in board order, or no other royal piece of its side stands between its two squares), whether
-// it leaves that piece attacked: exactly when the enemy attacks the destination with the royal
-// piece lifted from its square (a piece taken there attacks other squares only). Answered from
-// board's occupancy without playing the move; empty for every other move, which is played to
-// be tested. safety is the mover's on board; the move is from (fx, fy) to (tx, ty).
-[[nodiscard]] inline std::optional<bool> board_royal_step_attacked(const RoyalSafety&    safety,
-                                                                   const Board*          board,
-                                                                   const BoardOccupancy& occupancy,
-                                                                   int fx, int fy, int tx, int ty,
-                                                                   Side mover) {
+// Whether the move from (fx, fy) to (tx, ty) is the first royal piece's own step that leaves it
+// its side's first royal piece in board order, so that board_royal_step_attacked answers for it
+// without a trial: not castling, which shifts a rook too, and either a step back in board order
+// or one past no other royal piece of its side. safety is the mover's on board.
+[[nodiscard]] inline bool board_royal_steps_first(const RoyalSafety& safety, const Board* board,
+                                                  const BoardOccupancy& occupancy, int fx, int fy,
+                                                  int tx, int ty, Side mover) {
     const int from = board_square_index(fx, fy);
-    const int to   = board_square_index(tx, ty);
-    if (from != safety.royal || board_castling_step(fx, fy, tx, ty))
-        return std::nullopt;
-    if (board_royal_between(&board->squares[0][0], occupancy.of_side[mover], from, to, mover) >= 0)
-        return std::nullopt;
+    return from == safety.royal && !board_castling_step(fx, fy, tx, ty) &&
+           board_royal_between(&board->squares[0][0], occupancy.of_side[mover], from,
+                               board_square_index(tx, ty), mover) < 0;
+}
+// For such a step, whether it leaves the royal piece attacked: exactly when the enemy attacks
+// the destination with the royal piece lifted from its square (a piece taken there attacks
+// other squares only). Answered from board's occupancy, without playing the move.
+[[nodiscard]] inline bool board_royal_step_attacked(const Board*          board,
+                                                    const BoardOccupancy& occupancy, int fx, int fy,
+                                                    int tx, int ty, Side mover) {
     return board_attacked_by_sets(board, tx, ty, board_other_side(mover), occupancy,
                                   board_square_bit(fx, fy));
 }
 
 // Whether mover's royal piece is attacked in after (board_in_check(after, mover) == 0) for the
 // same boards; with before's occupancy given, the attack test is answered from after's
-// occupancy worked out from it (board_attacked_by_sets). Callers ask board_royal_step_attacked
+// occupancy worked out from it (board_attacked_by_sets). Callers ask board_royal_steps_first
 // first where they can: it spares the move's board.
 [[nodiscard]] bool board_royal_attacked_after(const RoyalSafety& mover_safety, const Board* before,
                                               const Board* after, const Move& move, int mover,

@@ -339,67 +339,67 @@ float evaluate_position_among(const Board* board, int side, std::uint64_t occupi
     return finish_terms(state.score, neighbours, count, state.own_bishops, state.own_rooks);
 }
 
-void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalPrefix* prefix) {
+void evaluate_pass(const Board* board, int side, std::uint64_t occupied, EvalPass* pass) {
     const auto&   terms   = TERM_TABLE.terms[variant_index()];
     const Square* squares = &board->squares[0][0];
     PassState     state{};
     int           kept = 0;
     for (int i = 0; i < 64; ++i) {
-        prefix->score[i]       = state.score;
-        prefix->own_bishops[i] = static_cast<std::int8_t>(state.own_bishops);
-        prefix->own_rooks[i]   = static_cast<std::int8_t>(state.own_rooks);
-        prefix->kept_from[i]   = static_cast<std::uint8_t>(kept);
+        pass->score[i]       = state.score;
+        pass->own_bishops[i] = static_cast<std::int8_t>(state.own_bishops);
+        pass->own_rooks[i]   = static_cast<std::int8_t>(state.own_rooks);
+        pass->kept_from[i]   = static_cast<std::uint8_t>(kept);
         if ((occupied >> i & 1) == 0)
             continue;
         const SquareTerms t = pass_square(&state, squares[i], i, side, terms);
         for (const float added : {t.first, t.second})
             if (added != 0.0f)
-                prefix->kept[kept++] = added;
+                pass->kept[kept++] = added;
     }
-    prefix->kept_from[64]   = static_cast<std::uint8_t>(kept);
-    prefix->score[64]       = state.score;
-    prefix->own_bishops[64] = static_cast<std::int8_t>(state.own_bishops);
-    prefix->own_rooks[64]   = static_cast<std::int8_t>(state.own_rooks);
-    std::memcpy(prefix->pawns, state.pawns, sizeof prefix->pawns);
-    prefix->neighbour_count = neighbour_terms(state.pawns, side, prefix->neighbours);
+    pass->kept_from[64]   = static_cast<std::uint8_t>(kept);
+    pass->score[64]       = state.score;
+    pass->own_bishops[64] = static_cast<std::int8_t>(state.own_bishops);
+    pass->own_rooks[64]   = static_cast<std::int8_t>(state.own_rooks);
+    std::memcpy(pass->pawns, state.pawns, sizeof pass->pawns);
+    pass->neighbour_count = neighbour_terms(state.pawns, side, pass->neighbours);
 }
 
 namespace {
 
 // The pawns and the evaluated side's bishops and rooks of a board that differs from the
-// prefix's only on the squares of changed: the prefix's, with those squares read again.
+// pass's board only on the squares of changed: the pass's, with those squares read again.
 struct ChangedCounts {
     std::uint64_t pawns[3];
     int           own_bishops;
     int           own_rooks;
 };
 
-ChangedCounts changed_counts(const Square* squares, int side, const EvalPrefix& prefix,
+ChangedCounts changed_counts(const Square* squares, int side, const EvalPass& pass,
                              std::uint64_t changed) {
     ChangedCounts counts;
-    counts.own_bishops = prefix.own_bishops[64];
-    counts.own_rooks   = prefix.own_rooks[64];
+    counts.own_bishops = pass.own_bishops[64];
+    counts.own_rooks   = pass.own_rooks[64];
     for (int s = 0; s < 3; ++s)
-        counts.pawns[s] = prefix.pawns[s] & ~changed;
+        counts.pawns[s] = pass.pawns[s] & ~changed;
     for (; changed != 0; changed &= changed - 1) {
         const int     i      = std::countr_zero(changed);
         const Square& square = squares[i];
-        // The prefix's counts step up past square i by what its board held there.
-        counts.own_bishops += own_kind(square, side, KIND_BISHOP) -
-                              (prefix.own_bishops[i + 1] - prefix.own_bishops[i]);
+        // The pass's counts step up past square i by what its board held there.
+        counts.own_bishops +=
+            own_kind(square, side, KIND_BISHOP) - (pass.own_bishops[i + 1] - pass.own_bishops[i]);
         counts.own_rooks +=
-            own_kind(square, side, KIND_ROOK) - (prefix.own_rooks[i + 1] - prefix.own_rooks[i]);
+            own_kind(square, side, KIND_ROOK) - (pass.own_rooks[i + 1] - pass.own_rooks[i]);
         if (square.kind == KIND_PAWN)
             counts.pawns[pawn_side_index(square.side)] |= std::uint64_t{1} << i;
     }
     return counts;
 }
 
-// The score after adding, to score, the prefix's kept terms of the squares from first up to
+// The score after adding, to score, the pass's kept terms of the squares from first up to
 // (not including) end.
-float add_kept_terms(float score, const EvalPrefix& prefix, int first, int end) {
-    for (int k = prefix.kept_from[first]; k < prefix.kept_from[end]; ++k)
-        score += prefix.kept[k];
+float add_kept_terms(float score, const EvalPass& pass, int first, int end) {
+    for (int k = pass.kept_from[first]; k < pass.kept_from[end]; ++k)
+        score += pass.kept[k];
     return score;
 }
 
@@ -414,22 +414,22 @@ std::uint64_t files_of(std::uint64_t squares) {
 
 }  // namespace
 
-float evaluate_position_changed(const Board* board, int side, const EvalPrefix& prefix,
+float evaluate_position_changed(const Board* board, int side, const EvalPass& pass,
                                 std::uint64_t changed) {
     const auto&         terms   = TERM_TABLE.terms[variant_index()];
     const Square*       squares = &board->squares[0][0];
-    const ChangedCounts counts  = changed_counts(squares, side, prefix, changed);
+    const ChangedCounts counts  = changed_counts(squares, side, pass, changed);
     const std::uint64_t pawns   = counts.pawns[0] | counts.pawns[1] | counts.pawns[2];
     // A pawn's doubled term depends on the pawns before it on its file: on the files of the
     // changed squares, the pawns are read again too. Every other square adds what it added
-    // in the prefix's pass.
+    // in the pass.
     const int           start  = std::countr_zero(changed);
     const std::uint64_t reread = (changed | (files_of(changed) & pawns)) & ~squares_before(start);
-    float               score  = prefix.score[start];
+    float               score  = pass.score[start];
     int                 next   = start;  // the first square not added yet
     for (std::uint64_t rest = reread; rest != 0; rest &= rest - 1) {
         const int i                = std::countr_zero(rest);
-        score                      = add_kept_terms(score, prefix, next, i);
+        score                      = add_kept_terms(score, pass, next, i);
         const Square&       square = squares[i];
         const std::uint64_t before =
             counts.pawns[pawn_side_index(square.side)] & file_squares(i >> 3) & squares_before(i);
@@ -438,20 +438,15 @@ float evaluate_position_changed(const Board* board, int side, const EvalPrefix& 
         score += t.second;
         next = i + 1;
     }
-    score = add_kept_terms(score, prefix, next, 64);
-    // The neighbour terms are the prefix's while the pawns are.
-    if (counts.pawns[SIDE_WHITE] == prefix.pawns[SIDE_WHITE] &&
-        counts.pawns[SIDE_BLACK] == prefix.pawns[SIDE_BLACK])
-        return finish_terms(score, prefix.neighbours, prefix.neighbour_count, counts.own_bishops,
+    score = add_kept_terms(score, pass, next, 64);
+    // The neighbour terms are the pass's while the pawns are.
+    if (counts.pawns[SIDE_WHITE] == pass.pawns[SIDE_WHITE] &&
+        counts.pawns[SIDE_BLACK] == pass.pawns[SIDE_BLACK])
+        return finish_terms(score, pass.neighbours, pass.neighbour_count, counts.own_bishops,
                             counts.own_rooks);
     float     neighbours[14];
     const int count = neighbour_terms(counts.pawns, side, neighbours);
     return finish_terms(score, neighbours, count, counts.own_bishops, counts.own_rooks);
-}
-
-float evaluate_grandchild(const Board* board, int side, const EvalPrefix& grandparent,
-                          std::uint64_t parent_changed, std::uint64_t changed) {
-    return evaluate_position_changed(board, side, grandparent, parent_changed | changed);
 }
 
 float evaluate_position(const Board* board, int side) {

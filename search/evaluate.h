@@ -40,7 +40,7 @@ struct EvalTally {
 // at each, its counts and the board's pawns. A board that differs from this one only on a few
 // squares takes the additions of the others from it. A zero added leaves the score's bits as
 // they are (see evaluate_position_among), so only the terms that are not zeros are kept.
-struct EvalPrefix {
+struct EvalPass {
     float         score[65];        // before each square; [64] after the last
     float         kept[128];        // the terms added that are not zeros, in the order added
     std::uint8_t  kept_from[65];    // the first of them at or after each square; [64] the count
@@ -50,17 +50,14 @@ struct EvalPrefix {
     int           neighbour_count;
     float         neighbours[14];  // the pawn neighbour terms that are not zeros, in order
 };
-// The prefix of a board whose pieces all stand on squares of occupied.
-void evaluate_prefix(const Board* board, int side, std::uint64_t occupied, EvalPrefix* prefix);
-// evaluate_position(board, side), for a board that differs from the prefix's only on the
-// squares of changed (a set of board_square_bit): only those squares are read.
-[[nodiscard]] float evaluate_position_changed(const Board* board, int side,
-                                              const EvalPrefix& prefix, std::uint64_t changed);
-// evaluate_position(board, side) for a board two moves below the prefix's: the first move
-// changed the squares of parent_changed, the second those of changed (sets of
-// board_square_bit).
-[[nodiscard]] float evaluate_grandchild(const Board* board, int side, const EvalPrefix& grandparent,
-                                        std::uint64_t parent_changed, std::uint64_t changed);
+// The pass over a board whose pieces all stand on squares of occupied.
+void evaluate_pass(const Board* board, int side, std::uint64_t occupied, EvalPass* pass);
+// evaluate_position(board, side), for a board that differs from the pass's board only on the
+// squares of changed (a set of board_square_bit): the pass resumes at the first of them, and
+// only those squares are read again. The search's leaves resume their grandparent's pass, with
+// the squares both moves changed.
+[[nodiscard]] float evaluate_position_changed(const Board* board, int side, const EvalPass& pass,
+                                              std::uint64_t changed);
 // Number of squares holding a piece of that side and kind.
 [[nodiscard]] int count_pieces(const Board* board, int side, int kind);
 // Tallies board for side.

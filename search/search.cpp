@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <utility>
 
 #include "frontend/input.h"
@@ -135,14 +134,14 @@ bool poll_ends_node() {
     return false;
 }
 
-// The float pass over the position of a node whose replies are nodes of depth 2: its
-// grandchildren are leaves, and each differs from it only from the first square either move
-// changed on, where its pass resumes. Made for the first leaf that needs a float score.
+// The grandparent's pass: the float pass over the position of a node whose grandchildren are
+// leaves. A leaf differs from that position only on the squares its two moves changed, and
+// resumes the pass at the first of them. Made for the first leaf that needs a float score.
 struct GrandparentPass {
     const Board*  board;
     std::uint64_t occupied;  // the squares of board's pieces
     bool          made;
-    EvalPrefix    prefix;
+    EvalPass      pass;
 };
 
 // What a position hands on to the nodes of its replies, which need not work it out again.
@@ -157,6 +156,13 @@ struct Carried {
     bool one_royal_each;
 };
 
+// The squares whose pieces' moves need a trial to know whether they leave the side to move's
+// royal piece attacked. The trial policy knows only a side's first royal piece, so with more
+// than one every move is tried.
+std::uint64_t trial_squares(const Carried& facts, const Board* position) {
+    return facts.one_royal_each ? board_trial_squares(facts.safety, position) : ~std::uint64_t{0};
+}
+
 // Whether the move leaves the mover's royal piece attacked. A node's own move needs no
 // attack test when its parent's safety facts vouch for it.
 bool carried_leaves_royal_attacked(const Carried& carried, const Board* board,
@@ -166,10 +172,10 @@ bool carried_leaves_royal_attacked(const Carried& carried, const Board* board,
     const RoyalSafety& safety = carried.safety;
     if (board_move_surely_safe(safety, board, move.from_x, move.from_y, move.to_x))
         return false;
-    if (const std::optional<bool> step =
-            board_royal_step_attacked(safety, board, carried.occupancy, move.from_x, move.from_y,
-                                      move.to_x, move.to_y, mover))
-        return *step;
+    if (board_royal_steps_first(safety, board, carried.occupancy, move.from_x, move.from_y,
+                                move.to_x, move.to_y, mover))
+        return board_royal_step_attacked(board, carried.occupancy, move.from_x, move.from_y,
+                                         move.to_x, move.to_y, mover);
     return board_royal_attacked_after(safety, board, position, move, mover, &carried.occupancy);
 }
 
@@ -201,18 +207,20 @@ float no_reply_score(PvLine* line, const RoyalSafety& safety, int minimizing) {
     return minimizing == 1 ? SCORE_MATES : SCORE_MATED;
 }
 
-// What the leaves of one node of depth 2 share: the node's position, its tallies for the
-// evaluated side, the orientation of their scores, the squares the position's pieces stand
-// on (its occupancy), when the node has a parent, the parent's pass and the squares the node's
-// own move changed, and the squares whose pieces' moves are tried for legality.
+// What the leaves of one node share, the node whose replies are leaves: its position and the
+// facts it hands on (the occupancy, the safety of the leaves' mover), the leaves' mover, the
+// tallies of the mover's moves for the evaluated side, the orientation of the leaves' scores,
+// the squares whose pieces' moves are tried for legality and, when the node has a parent, the
+// grandparent's pass and the squares the node's own move changed.
 struct LeafContext {
-    const Board*          position;
-    EvalMoveTallies       tallies;      // for the evaluated side, of the replies' mover
-    float                 orientation;  // -1 in a minimising node
-    const BoardOccupancy* occupancy;
-    GrandparentPass*      grandparent_pass;
-    std::uint64_t         parent_changed;
-    std::uint64_t         trial_squares;  // whose pieces' moves are tried for legality
+    const Board*     position;
+    const Carried*   facts;
+    Side             mover;
+    EvalMoveTallies  tallies;
+    float            orientation;  // -1 in a minimising node
+    std::uint64_t    trial_squares;
+    GrandparentPass* grandparent_pass;
+    std::uint64_t    parent_changed;
 };
 
 // A leaf's score as its node compares it: negated in a minimising node, so that the node
@@ -237,16 +245,17 @@ const Board* leaf_board(LeafScore* leaf, const LeafContext& context) {
 }
 
 float leaf_float_score(const Board* leaf, const LeafContext& context, std::uint64_t changed) {
-    GrandparentPass* const pass = context.grandparent_pass;
-    if (pass == nullptr)
-        return evaluate_position_among(leaf, context.tallies.side,
-                                       board_occupied(*context.occupancy) | changed);
-    if (!pass->made) {
-        evaluate_prefix(pass->board, context.tallies.side, pass->occupied, &pass->prefix);
-        pass->made = true;
+    GrandparentPass* const grandparent = context.grandparent_pass;
+    const int              side        = context.tallies.side;
+    if (grandparent == nullptr)
+        return evaluate_position_among(leaf, side,
+                                       board_occupied(context.facts->occupancy) | changed);
+    if (!grandparent->made) {
+        evaluate_pass(grandparent->board, side, grandparent->occupied, &grandparent->pass);
+        grandparent->made = true;
     }
-    return evaluate_grandchild(leaf, context.tallies.side, pass->prefix, context.parent_changed,
-                               changed);
+    return evaluate_position_changed(leaf, side, grandparent->pass,
+                                     context.parent_changed | changed);
 }
 
 float leaf_value(LeafScore* leaf, const LeafContext& context) {
@@ -262,15 +271,16 @@ float leaf_value(LeafScore* leaf, const LeafContext& context) {
 
 // Whether the leaf's move leaves the mover's royal piece attacked. The royal piece's own step
 // is answered on the node's position, without playing the leaf.
-bool leaf_exposes_royal(LeafScore* leaf, const LeafContext& context, const RoyalSafety& safety,
-                        Side mover) {
-    const Move& q = *leaf->move;
-    if (const std::optional<bool> step =
-            board_royal_step_attacked(safety, context.position, *context.occupancy, q.from_x,
-                                      q.from_y, q.to_x, q.to_y, mover))
-        return *step;
-    return board_royal_attacked_after(safety, context.position, leaf_board(leaf, context), q, mover,
-                                      context.occupancy);
+bool leaf_exposes_royal(LeafScore* leaf, const LeafContext& context) {
+    const Move&           q         = *leaf->move;
+    const RoyalSafety&    safety    = context.facts->safety;
+    const BoardOccupancy& occupancy = context.facts->occupancy;
+    if (board_royal_steps_first(safety, context.position, occupancy, q.from_x, q.from_y, q.to_x,
+                                q.to_y, context.mover))
+        return board_royal_step_attacked(context.position, occupancy, q.from_x, q.from_y, q.to_x,
+                                         q.to_y, context.mover);
+    return board_royal_attacked_after(safety, context.position, leaf_board(leaf, context), q,
+                                      context.mover, &occupancy);
 }
 
 // The leaf's tally in twentieths for the evaluated side; most moves need no board for it.
@@ -307,13 +317,13 @@ void tie_compare(const Move* move, LeafScore** best, LeafScore** spare, PvLine* 
 
 // Lists the moves of the last piece of *unlisted in board order, which it takes out; false when
 // it holds none.
-bool list_last_piece(MoveList* replies, std::uint64_t* unlisted, const LeafContext& context,
-                     const RoyalSafety& safety) {
+bool list_last_piece(MoveList* replies, std::uint64_t* unlisted, const LeafContext& context) {
     if (*unlisted == 0)
         return false;
     const int i = 63 - std::countl_zero(*unlisted);
     *unlisted &= ~(std::uint64_t{1} << i);
-    movegen_piece_list(replies, context.position, safety, *context.occupancy, i >> 3, i & 7);
+    movegen_piece_list(replies, context.position, context.facts->safety, context.facts->occupancy,
+                       i >> 3, i & 7);
     return true;
 }
 
@@ -333,25 +343,23 @@ bool leaf_reaches(LeafScore* leaf, const LeafContext& context, float cut, int cu
 
 // Whether the leaf's move, from one of the trial squares, leaves the mover's royal piece
 // attacked; the moves from other squares never do.
-bool leaf_illegal(LeafScore* leaf, const LeafContext& context, const RoyalSafety& safety,
-                  Side mover) {
+bool leaf_illegal(LeafScore* leaf, const LeafContext& context) {
     const Move& q = *leaf->move;
     return (context.trial_squares & board_square_bit(q.from_x, q.from_y)) != 0 &&
-           leaf_exposes_royal(leaf, context, safety, mover);
+           leaf_exposes_royal(leaf, context);
 }
 
-// The replies of a node of depth 2, whose own replies are leaves. Each leaf is counted as the
-// recursive search would; its exact tally then decides every comparison with a bound or the
-// best leaf whose tally differs, so the float evaluation is made only for a tie of tallies that
-// still counts and for the leaf whose score the node returns. Gives the node's score.
+// The replies of a node whose replies are leaves. Each leaf is counted as the recursive search
+// would; its exact tally then decides every comparison with a bound or the best leaf whose tally
+// differs, so the float evaluation is made only for a tie of tallies that still counts and for
+// the leaf whose score the node returns. Gives the node's score.
 //
 // The replies are met newest first, as in the pool's list: those listed already, then, while
 // *unlisted holds any of the mover's pieces, those of its last piece in board order, listed
 // when they are needed. A cut-off leaves the rest of *unlisted ungenerated. The first legal
 // reply stands until a reply is better (no tie is held before it).
 float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
-                    std::uint64_t* unlisted, const RoyalSafety& safety, Side mover, int minimizing,
-                    float alpha, float beta) {
+                    std::uint64_t* unlisted, int minimizing, float alpha, float beta) {
     // A maximising node cuts off at beta and raises alpha; a minimising one cuts off at alpha
     // and lowers beta: negated, the same.
     const int   sign   = minimizing == 1 ? -1 : 1;
@@ -364,18 +372,18 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
     HeldTies   ties(best->twentieths);
     const auto compare  = [&](const Move* tie) { tie_compare(tie, &best, &leaf, line, context); };
     bool       recorded = false;
-    int        first    = 0;  // the oldest reply of the piece listed last
+    int        oldest_listed = 0;  // the oldest reply of the piece listed last
     for (int r = replies->count - 1;; --r) {
-        if (r < first) {  // every listed reply met
-            first = replies->count;
-            if (!list_last_piece(replies, unlisted, context, safety))
+        if (r < oldest_listed) {  // every listed reply met
+            oldest_listed = replies->count;
+            if (!list_last_piece(replies, unlisted, context))
                 break;
             r = replies->count;  // the piece's newest move is met next
             continue;
         }
         const Move* const q = leaf->move = &replies->moves[r];
         leaf->played                     = false;
-        if (leaf_illegal(leaf, context, safety, mover))
+        if (leaf_illegal(leaf, context))
             continue;
         ++node_count;
         leaf->known      = false;
@@ -395,30 +403,31 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
             std::swap(best, leaf);  // the next leaf is played over the old best
     }
     if (!recorded)  // the first legal reply is always recorded: there is none
-        return no_reply_score(line, safety, minimizing);
+        return no_reply_score(line, context.facts->safety, minimizing);
     ties.settle(compare);
     return context.orientation * leaf_value(best, context);
 }
 
-// The replies of a depth-2 node into replies (the pool's newest list, committed here). Its
-// leaves take nothing from the pool, so they are generated as they are met; those a cut-off
-// left ungenerated still count for the pool's peak. With too little room left the list would
-// drop the last moves generated, and those are met first: then they are all generated first.
+// The search of a node whose replies are leaves, into replies (the pool's newest list,
+// committed here). Its leaves take nothing from the pool, so they are generated as they are
+// met; those a cut-off left ungenerated still count for the pool's peak. With too little room
+// left the list would drop the last moves generated, and those are met first: then they are
+// all generated first.
 float leaves_node_search(PvLine* line, const LeafContext& context, MoveList* replies,
-                         const Carried& next, Side next_side, int minimizing, float alpha,
-                         float beta) {
-    const std::uint64_t pieces      = next.occupancy.of_side[next_side];
+                         int minimizing, float alpha, float beta) {
+    const Carried&      facts       = *context.facts;
+    const std::uint64_t pieces      = facts.occupancy.of_side[context.mover];
     std::uint64_t       ungenerated = pieces;
     if (replies->capacity < MOVES_PER_SIDE_MAX) {
-        movegen_pieces_list(replies, context.position, next.safety, next.occupancy, pieces);
+        movegen_pieces_list(replies, context.position, facts.safety, facts.occupancy, pieces);
         ungenerated = 0;
     }
-    const float score = leaves_search(line, context, replies, &ungenerated, next.safety, next_side,
-                                      minimizing, alpha, beta);
+    const float score =
+        leaves_search(line, context, replies, &ungenerated, minimizing, alpha, beta);
     movepool_list_commit(*replies);
     if (ungenerated != 0)
-        movepool_count_unlisted(movegen_pieces_count(context.position, next.safety, next.occupancy,
-                                                     next_side, ungenerated));
+        movepool_count_unlisted(movegen_pieces_count(context.position, facts.safety,
+                                                     facts.occupancy, context.mover, ungenerated));
     return score;
 }
 
@@ -482,49 +491,59 @@ float replies_search(PvLine* line, const Board* position, const Carried& carried
     return minimizing == 1 ? beta : alpha;
 }
 
+// What the leaves below a node share: position and next are the node's, leaf_mover moves in the
+// leaves, and grandparent_pass and changed come from the node's own move.
+LeafContext leaf_context(const Board* position, const Carried& next, Side leaf_mover,
+                         Side eval_side, int minimizing, GrandparentPass* grandparent_pass,
+                         std::uint64_t changed) {
+    return {position,
+            &next,
+            leaf_mover,
+            evaluate_move_tallies(next.tally, eval_side, leaf_mover),
+            minimizing == 1 ? -1.0f : 1.0f,
+            trial_squares(next, position),
+            grandparent_pass,
+            changed};
+}
+
 // The recursive search behind search_node; the principal variation is kept as moves. carried
-// holds what board hands on.
+// holds what board hands on. depth counts the node's own move: 1 for a leaf, 2 for a node
+// whose replies are leaves.
 float node_search(PvLine* line, const Board* board, const Carried& carried, const Move& move,
                   int depth, int minimizing, float alpha, float beta) {
-    const Side mover     = moving_side(board, move);
-    const Side eval_side = evaluated_side(mover, minimizing);
+    // The node's position, unless its move is illegal.
+    const Side mover = moving_side(board, move);
     Board      position;
     board_copy_position(&position, board);
     board_make_listed_move(&position, move);
     if (carried_leaves_royal_attacked(carried, board, &position, move, mover))
         return SCORE_ILLEGAL;
-
     ++node_count;
-    line->length   = 1;
-    line->moves[0] = pv_move(board, move);
-    if (depth - 1 <= 0)
+    line->length         = 1;
+    line->moves[0]       = pv_move(board, move);
+    const Side eval_side = evaluated_side(mover, minimizing);
+    if (depth <= 1)  // a leaf, scored as it stands
         return evaluate_position(&position, eval_side);
 
+    // What the node hands on to its replies, which the pool's newest list holds.
     const std::uint64_t changed = board_move_squares(board, move);
-    Carried         next = carry_facts(carried, board, &position, move, changed, mover, eval_side);
-    GrandparentPass pass;  // made only when a leaf below needs it
-    pass.board    = &position;
-    pass.occupied = board_occupied(next.occupancy);
-    pass.made     = false;
-    if (depth - 1 == 2)
-        next.grandparent_pass = &pass;
-    const Side next_side = board_other_side(mover);
-    MoveList   replies   = movepool_list_begin();
-    float      score     = 0.0f;
-    if (depth - 1 == 1) {
-        const LeafContext leaves{&position,
-                                 evaluate_move_tallies(next.tally, eval_side, next_side),
-                                 minimizing == 1 ? -1.0f : 1.0f,
-                                 &next.occupancy,
-                                 carried.grandparent_pass,
-                                 changed,
-                                 next.one_royal_each ? board_trial_squares(next.safety, &position)
-                                                     : ~std::uint64_t{0}};
-        score =
-            leaves_node_search(line, leaves, &replies, next, next_side, minimizing, alpha, beta);
-    } else {
+    Carried    next = carry_facts(carried, board, &position, move, changed, mover, eval_side);
+    const Side replies_mover = board_other_side(mover);
+    MoveList   replies       = movepool_list_begin();
+    float      score         = 0.0f;
+    if (depth == 2) {  // the replies are leaves, listed as they are met
+        const LeafContext leaves = leaf_context(&position, next, replies_mover, eval_side,
+                                                minimizing, carried.grandparent_pass, changed);
+        score = leaves_node_search(line, leaves, &replies, minimizing, alpha, beta);
+    } else {                          // the replies are nodes, listed at once
+        GrandparentPass grandparent;  // its pass made only when a leaf below needs it
+        grandparent.board    = &position;
+        grandparent.occupied = board_occupied(next.occupancy);
+        grandparent.made     = false;
+        if (depth == 3)  // the grandchildren are leaves
+            next.grandparent_pass = &grandparent;
         movegen_pieces_list(&replies, &position, next.safety, next.occupancy,
-                            next.occupancy.of_side[next_side]);
+                            next.occupancy.of_side[replies_mover]);
         movepool_list_commit(replies);
         score = replies_search(line, &position, next, replies, depth - 1, minimizing, alpha, beta);
     }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -400,10 +399,11 @@ int carried_fact_mismatches(const Board* board, int side, const RoyalSafety& car
             ++mismatches;
         if (board_royal_attacked_after(carried, board, &child, move, side, &occupancy) != in_check)
             ++mismatches;
-        const std::optional<bool> step =
-            board_royal_step_attacked(carried, board, occupancy, move.from_x, move.from_y,
-                                      move.to_x, move.to_y, static_cast<Side>(side));
-        if (step.has_value() && *step != in_check)
+        const Side mover = static_cast<Side>(side);
+        if (board_royal_steps_first(carried, board, occupancy, move.from_x, move.from_y, move.to_x,
+                                    move.to_y, mover) &&
+            board_royal_step_attacked(board, occupancy, move.from_x, move.from_y, move.to_x,
+                                      move.to_y, mover) != in_check)
             ++mismatches;
         if (depth > 0) {
             const BoardOccupancy after =

@@ -294,8 +294,8 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                 EvalTally tally;
                 evaluate_tally(&board, side, &tally);
                 const std::uint64_t occupied = board_occupied(board_occupancy(&board));
-                EvalPrefix          prefix;
-                evaluate_prefix(&board, side, occupied, &prefix);
+                EvalPass            pass;
+                evaluate_pass(&board, side, occupied, &pass);
                 for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
                     Board after;
                     board_copy_position(&after, &board);
@@ -331,7 +331,7 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
                     for (const int start : {64, first, first / 2, 0}) {
                         const std::uint64_t from_start =
                             start == 64 ? 0 : ~std::uint64_t{0} << start;
-                        EXPECT_EQ(float_bits(evaluate_position_changed(&after, side, prefix,
+                        EXPECT_EQ(float_bits(evaluate_position_changed(&after, side, pass,
                                                                        changed | from_start)),
                                   score);
                     }
@@ -349,9 +349,9 @@ TEST_F(Evaluation, TallyAfterAMoveEqualsAFreshTally) {
 int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
     int                 mismatches = 0;
     const std::uint64_t occupied   = board_occupied(board_occupancy(grandparent));
-    EvalPrefix          passes[3];
+    EvalPass            passes[3];
     for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side)
-        evaluate_prefix(grandparent, side, occupied, &passes[side]);
+        evaluate_pass(grandparent, side, occupied, &passes[side]);
     Board children{};
     movegen_all(&children, grandparent, mover);
     for (const MoveSlot* m = children.link; m != nullptr; m = m->next) {
@@ -367,8 +367,8 @@ int grandchild_mismatches(const Board* grandparent, int mover, int depth) {
             board_make_slot_move(&leaf, l);
             const std::uint64_t changed = board_move_squares(&child, l->move);
             for (int side = SIDE_WHITE; side <= SIDE_BLACK; ++side)
-                if (float_bits(
-                        evaluate_grandchild(&leaf, side, passes[side], parent_changed, changed)) !=
+                if (float_bits(evaluate_position_changed(&leaf, side, passes[side],
+                                                         parent_changed | changed)) !=
                     float_bits(evaluate_position(&leaf, side)))
                     ++mismatches;
         }
