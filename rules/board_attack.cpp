@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "rules/board.h"
+#include "rules/board_geometry.h"
 #include "rules/movegen.h"
 #include "rules/movepool.h"
 #include "rules/royal_safety.h"

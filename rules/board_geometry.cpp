@@ -1,7 +1,8 @@
 // rules/board_geometry.cpp - jump and step targets and the rays of every square.
+#include <array>
 #include <bit>
 
-#include "rules/board.h"
+#include "rules/board_geometry.h"
 
 namespace {
 

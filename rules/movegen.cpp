@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "rules/board.h"
+#include "rules/board_geometry.h"
 #include "rules/movepool.h"
 
 int          king_safety_filter = 1;

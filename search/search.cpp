@@ -315,16 +315,35 @@ void tie_compare(const Move* move, LeafScore** best, LeafScore** spare, PvLine* 
     }
 }
 
-// Lists the moves of the last piece of *unlisted in board order, which it takes out; false when
-// it holds none.
-bool list_last_piece(MoveList* replies, std::uint64_t* unlisted, const LeafContext& context) {
-    if (*unlisted == 0)
+// The replies of a node whose replies are leaves, met newest first as in the pool's list: those
+// listed already, then, while unlisted holds any of the mover's pieces, those of its last piece
+// in board order, listed when they are needed. A cut-off leaves the rest unlisted.
+struct LeafReplies {
+    MoveList*     list;
+    std::uint64_t unlisted;       // the pieces whose moves are not listed yet
+    int           next;           // the index of the reply met next
+    int           oldest_listed;  // the oldest reply of the piece listed last
+};
+
+// Lists the moves of the last unlisted piece in board order; false when none is left.
+bool list_last_piece(LeafReplies* replies, const LeafContext& context) {
+    if (replies->unlisted == 0)
         return false;
-    const int i = 63 - std::countl_zero(*unlisted);
-    *unlisted &= ~(std::uint64_t{1} << i);
-    movegen_piece_list(replies, context.position, context.facts->safety, context.facts->occupancy,
-                       i >> 3, i & 7);
+    const int i = 63 - std::countl_zero(replies->unlisted);
+    replies->unlisted &= ~(std::uint64_t{1} << i);
+    replies->oldest_listed = replies->list->count;
+    movegen_piece_list(replies->list, context.position, context.facts->safety,
+                       context.facts->occupancy, i >> 3, i & 7);
+    replies->next = replies->list->count - 1;  // the piece's newest move
     return true;
+}
+
+// The reply met next; null once every reply has been met.
+inline const Move* next_leaf_reply(LeafReplies* replies, const LeafContext& context) {
+    while (replies->next < replies->oldest_listed)  // every listed reply met
+        if (!list_last_piece(replies, context))
+            return nullptr;
+    return &replies->list->moves[replies->next--];
 }
 
 // A leaf whose score is known: the bound a node starts from.
@@ -352,14 +371,10 @@ bool leaf_illegal(LeafScore* leaf, const LeafContext& context) {
 // The replies of a node whose replies are leaves. Each leaf is counted as the recursive search
 // would; its exact tally then decides every comparison with a bound or the best leaf whose tally
 // differs, so the float evaluation is made only for a tie of tallies that still counts and for
-// the leaf whose score the node returns. Gives the node's score.
-//
-// The replies are met newest first, as in the pool's list: those listed already, then, while
-// *unlisted holds any of the mover's pieces, those of its last piece in board order, listed
-// when they are needed. A cut-off leaves the rest of *unlisted ungenerated. The first legal
-// reply stands until a reply is better (no tie is held before it).
-float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
-                    std::uint64_t* unlisted, int minimizing, float alpha, float beta) {
+// the leaf whose score the node returns. Gives the node's score. The first legal reply stands
+// until a reply is better (no tie is held before it).
+float leaves_search(PvLine* line, const LeafContext& context, LeafReplies* replies, int minimizing,
+                    float alpha, float beta) {
     // A maximising node cuts off at beta and raises alpha; a minimising one cuts off at alpha
     // and lowers beta: negated, the same.
     const int   sign   = minimizing == 1 ? -1 : 1;
@@ -372,17 +387,9 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
     HeldTies   ties(best->twentieths);
     const auto compare  = [&](const Move* tie) { tie_compare(tie, &best, &leaf, line, context); };
     bool       recorded = false;
-    int        oldest_listed = 0;  // the oldest reply of the piece listed last
-    for (int r = replies->count - 1;; --r) {
-        if (r < oldest_listed) {  // every listed reply met
-            oldest_listed = replies->count;
-            if (!list_last_piece(replies, unlisted, context))
-                break;
-            r = replies->count;  // the piece's newest move is met next
-            continue;
-        }
-        const Move* const q = leaf->move = &replies->moves[r];
-        leaf->played                     = false;
+    for (const Move* q; (q = next_leaf_reply(replies, context)) != nullptr;) {
+        leaf->move   = q;
+        leaf->played = false;
         if (leaf_illegal(leaf, context))
             continue;
         ++node_count;
@@ -413,21 +420,20 @@ float leaves_search(PvLine* line, const LeafContext& context, MoveList* replies,
 // met; those a cut-off left ungenerated still count for the pool's peak. With too little room
 // left the list would drop the last moves generated, and those are met first: then they are
 // all generated first.
-float leaves_node_search(PvLine* line, const LeafContext& context, MoveList* replies,
-                         int minimizing, float alpha, float beta) {
-    const Carried&      facts       = *context.facts;
-    const std::uint64_t pieces      = facts.occupancy.of_side[context.mover];
-    std::uint64_t       ungenerated = pieces;
-    if (replies->capacity < MOVES_PER_SIDE_MAX) {
-        movegen_pieces_list(replies, context.position, facts.safety, facts.occupancy, pieces);
-        ungenerated = 0;
+float leaves_node_search(PvLine* line, const LeafContext& context, MoveList* list, int minimizing,
+                         float alpha, float beta) {
+    const Carried&      facts  = *context.facts;
+    const std::uint64_t pieces = facts.occupancy.of_side[context.mover];
+    LeafReplies         replies{list, pieces, -1, 0};
+    if (list->capacity < MOVES_PER_SIDE_MAX) {
+        movegen_pieces_list(list, context.position, facts.safety, facts.occupancy, pieces);
+        replies = {list, 0, list->count - 1, 0};
     }
-    const float score =
-        leaves_search(line, context, replies, &ungenerated, minimizing, alpha, beta);
-    movepool_list_commit(*replies);
-    if (ungenerated != 0)
-        movepool_count_unlisted(movegen_pieces_count(context.position, facts.safety,
-                                                     facts.occupancy, context.mover, ungenerated));
+    const float score = leaves_search(line, context, &replies, minimizing, alpha, beta);
+    movepool_list_commit(*list);
+    if (replies.unlisted != 0)
+        movepool_count_unlisted(movegen_pieces_count(
+            context.position, facts.safety, facts.occupancy, context.mover, replies.unlisted));
     return score;
 }
 

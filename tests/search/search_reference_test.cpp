@@ -12,6 +12,7 @@
 // at once than the search keeps before it compares them.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
