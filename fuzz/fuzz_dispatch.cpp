@@ -280,6 +280,14 @@ void referee_thinking_line(Referee* ref, const std::string& line) {
 }
 
 void referee_before(Referee* ref) {
+    // In the mode for any front end the first line, whatever it is, begins a normal game as
+    // "xboard" would there: a turn it starts is played from the start position.
+    if (any_front_end == 1 && protocol_state == 0) {
+        board_setup_start(&ref->before, VARIANT_NORMAL);
+        ref->side_before    = SIDE_WHITE;
+        ref->history_before = 0;
+        return;
+    }
     board_copy_position(&ref->before, &game_board);
     ref->side_before    = side_to_move;
     ref->history_before = history_size();
