@@ -1,4 +1,4 @@
-// search/evaluate.cpp - the static evaluation.
+// search/evaluate.cpp - the static evaluation as a float pass over the squares, whole or resumed.
 #include "search/evaluate.h"
 
 #include <bit>

@@ -42,7 +42,7 @@ float leaf_float_score(const Board* leaf, const LeafContext& context, std::uint6
     const int              side        = context.tallies.side;
     if (grandparent == nullptr)
         return evaluate_position_among(leaf, side,
-                                       board_occupied(context.facts->occupancy) | changed);
+                                       board_occupied(context.carried->occupancy) | changed);
     if (!grandparent->made) {
         evaluate_pass(grandparent->board, side, grandparent->occupied, &grandparent->pass);
         grandparent->made = true;
@@ -66,8 +66,8 @@ float leaf_value(LeafScore* leaf, const LeafContext& context) {
 // is answered on the node's position, without playing the leaf.
 bool leaf_exposes_royal(LeafScore* leaf, const LeafContext& context) {
     const Move&           q         = *leaf->move;
-    const RoyalSafety&    safety    = context.facts->safety;
-    const BoardOccupancy& occupancy = context.facts->occupancy;
+    const RoyalSafety&    safety    = context.carried->safety;
+    const BoardOccupancy& occupancy = context.carried->occupancy;
     if (board_royal_steps_first(safety, context.position, occupancy, q.from_x, q.from_y, q.to_x,
                                 q.to_y, context.mover))
         return board_royal_step_attacked(context.position, occupancy, q.from_x, q.from_y, q.to_x,
@@ -89,17 +89,19 @@ int leaf_tally(LeafScore* leaf, const LeafContext& context) {
     return evaluate_tally_total(after);
 }
 
-// Compares a held tie with *best, on *spare; a tie that becomes the best is recorded in line as
-// the node's reply.
-void tie_compare(const Move* move, LeafScore** best, LeafScore** spare, PvLine* line,
-                 const LeafContext& context) {
-    LeafScore* const tie = *spare;
+// Compares a held tie with *best, on the slot *free_slot; a tie that becomes the best is
+// recorded in line as the node's reply, and *free_slot then holds the old best. The search
+// hands over the slot of the leaf it is meeting: ties are compared only when that leaf is
+// itself held as a tie or cuts the node off, so its score is never read again.
+void compare_held_tie(const Move* move, LeafScore** best, LeafScore** free_slot, PvLine* line,
+                      const LeafContext& context) {
+    LeafScore* const tie = *free_slot;
     tie->move            = move;
     tie->played          = false;
     tie->known           = false;
     tie->twentieths      = (*best)->twentieths;
     if (leaf_value(tie, context) > leaf_value(*best, context)) {
-        std::swap(*best, *spare);
+        std::swap(*best, *free_slot);
         line->moves[1] = pv_move(context.position, *move);
     }
 }
@@ -121,8 +123,8 @@ bool list_last_piece(LeafReplies* replies, const LeafContext& context) {
     const int i = 63 - std::countl_zero(replies->unlisted);
     replies->unlisted &= ~(std::uint64_t{1} << i);
     replies->oldest_listed = replies->list->count;
-    movegen_piece_list(replies->list, context.position, context.facts->safety,
-                       context.facts->occupancy, i >> 3, i & 7);
+    movegen_piece_list(replies->list, context.position, context.carried->safety,
+                       context.carried->occupancy, i >> 3, i & 7);
     replies->next = replies->list->count - 1;  // the piece's newest move
     return true;
 }
@@ -135,8 +137,8 @@ inline const Move* next_leaf_reply(LeafReplies* replies, const LeafContext& cont
     return &replies->list->moves[replies->next--];
 }
 
-// A leaf whose score is known: the bound a node starts from.
-void leaf_known(LeafScore* leaf, float value) {
+// Gives the leaf a known score: the bound a node starts from.
+void leaf_set_value(LeafScore* leaf, float value) {
     leaf->value      = value;
     leaf->known      = true;
     leaf->twentieths = score_twentieths(value);
@@ -172,10 +174,13 @@ float leaves_search(PvLine* line, const LeafContext& context, LeafReplies* repli
     LeafScore   scores[2];
     LeafScore*  best = &scores[0];
     LeafScore*  leaf = &scores[1];
-    leaf_known(best, context.orientation * (minimizing == 1 ? beta : alpha));
-    HeldTies   ties(best->twentieths);
-    const auto compare  = [&](const Move* tie) { tie_compare(tie, &best, &leaf, line, context); };
-    bool       recorded = false;
+    leaf_set_value(best, context.orientation * (minimizing == 1 ? beta : alpha));
+    HeldTies ties(best->twentieths);
+    // A tie is compared on the slot of the leaf being met (see compare_held_tie).
+    const auto compare = [&](const Move* tie) {
+        compare_held_tie(tie, &best, &leaf, line, context);
+    };
+    bool recorded = false;
     for (const Move* q; (q = next_leaf_reply(replies, context)) != nullptr;) {
         leaf->move   = q;
         leaf->played = false;
@@ -199,7 +204,7 @@ float leaves_search(PvLine* line, const LeafContext& context, LeafReplies* repli
             std::swap(best, leaf);  // the next leaf is played over the old best
     }
     if (!recorded)  // the first legal reply is always recorded: there is none
-        return no_reply_score(line, context.facts->safety, minimizing);
+        return no_reply_score(line, context.carried->safety, minimizing);
     ties.settle(compare);
     return context.orientation * leaf_value(best, context);
 }
@@ -208,17 +213,17 @@ float leaves_search(PvLine* line, const LeafContext& context, LeafReplies* repli
 
 float leaves_node_search(PvLine* line, const LeafContext& context, MoveList* list, int minimizing,
                          float alpha, float beta) {
-    const Carried&      facts  = *context.facts;
-    const std::uint64_t pieces = facts.occupancy.of_side[context.mover];
+    const Carried&      carried = *context.carried;
+    const std::uint64_t pieces  = carried.occupancy.of_side[context.mover];
     LeafReplies         replies{list, pieces, -1, 0};
     if (list->capacity < MOVES_PER_SIDE_MAX) {
-        movegen_pieces_list(list, context.position, facts.safety, facts.occupancy, pieces);
+        movegen_pieces_list(list, context.position, carried.safety, carried.occupancy, pieces);
         replies = {list, 0, list->count - 1, 0};
     }
     const float score = leaves_search(line, context, &replies, minimizing, alpha, beta);
     movepool_list_commit(*list);
     if (replies.unlisted != 0)
         movepool_count_unlisted(movegen_pieces_count(
-            context.position, facts.safety, facts.occupancy, context.mover, replies.unlisted));
+            context.position, carried.safety, carried.occupancy, context.mover, replies.unlisted));
     return score;
 }

@@ -1,5 +1,5 @@
-// search/node.h - what the node search and the leaves below its depth-2 nodes share: the facts a
-// position hands on to its replies, and the leaves' entry.
+// search/node.h - what the node search and the leaves below its depth-2 nodes share: what a position
+// carries on to its replies (Carried), and the leaves' entry.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,9 @@ struct Carried {
 // The squares whose pieces' moves need a trial to know whether they leave the side to move's
 // royal piece attacked. The trial policy knows only a side's first royal piece, so with more
 // than one every move is tried.
-inline std::uint64_t trial_squares(const Carried& facts, const Board* position) {
-    return facts.one_royal_each ? board_trial_squares(facts.safety, position) : ~std::uint64_t{0};
+inline std::uint64_t trial_squares(const Carried& carried, const Board* position) {
+    return carried.one_royal_each ? board_trial_squares(carried.safety, position)
+                                  : ~std::uint64_t{0};
 }
 
 // A node without a legal reply: mate when the side to move is in check, else stalemate.
@@ -49,14 +50,14 @@ inline float no_reply_score(PvLine* line, const RoyalSafety& safety, int minimiz
     return minimizing == 1 ? SCORE_MATES : SCORE_MATED;
 }
 
-// What the leaves of one node share, the node whose replies are leaves: its position and the
-// facts it hands on (the occupancy, the safety of the leaves' mover), the leaves' mover, the
+// What the leaves of one node share, the node whose replies are leaves: its position and
+// what it carries on to them (the occupancy, the safety of the leaves' mover), the leaves' mover, the
 // tallies of the mover's moves for the evaluated side, the orientation of the leaves' scores,
 // the squares whose pieces' moves are tried for legality and, when the node has a parent, the
 // grandparent's pass and the squares the node's own move changed.
 struct LeafContext {
     const Board*     position;
-    const Carried*   facts;
+    const Carried*   carried;  // what the node hands on to the leaves
     Side             mover;
     EvalMoveTallies  tallies;
     float            orientation;  // -1 in a minimising node
