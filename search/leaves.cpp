@@ -9,6 +9,9 @@
 #include "rules/movegen.h"
 #include "search/held_ties.h"
 #include "search/node.h"
+#include "search/shortcuts.h"
+
+SearchShortcuts search_shortcuts = {};
 
 namespace {
 
@@ -40,9 +43,12 @@ const Board* leaf_board(LeafScore* leaf, const LeafContext& context) {
 float leaf_float_score(const Board* leaf, const LeafContext& context, std::uint64_t changed) {
     GrandparentPass* const grandparent = context.grandparent_pass;
     const int              side        = context.tallies.side;
-    if (grandparent == nullptr)
+    if (grandparent == nullptr) {
+        ++search_shortcuts.leaves_afresh;
         return evaluate_position_among(leaf, side,
                                        board_occupied(context.carried->occupancy) | changed);
+    }
+    ++search_shortcuts.leaves_resumed;
     if (!grandparent->made) {
         evaluate_pass(grandparent->board, side, grandparent->occupied, &grandparent->pass);
         grandparent->made = true;
@@ -190,8 +196,10 @@ float leaves_search(PvLine* line, const LeafContext& context, LeafReplies* repli
         leaf->known      = false;
         leaf->twentieths = sign * leaf_tally(leaf, context);
         if (leaf_reaches(leaf, context, cut, cut_tw)) {
-            if (line->kept_when_cut_off)
+            if (line->kept_when_cut_off) {
+                ++search_shortcuts.cut_lines_settled;
                 ties.settle(compare);
+            }
             return minimizing == 1 ? SCORE_MATED : SCORE_MATES;
         }
         const bool better = ties.offer(leaf->twentieths, q, compare);

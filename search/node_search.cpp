@@ -17,6 +17,7 @@
 #include "search/poll.h"
 #include "search/pv.h"
 #include "search/search.h"
+#include "search/shortcuts.h"
 
 namespace {
 
@@ -24,8 +25,11 @@ namespace {
 // attack test when the safety its parent carried vouches for it.
 bool node_move_exposes_royal(const Carried& carried, const Board* board, const Board* position,
                              const Move& move, Side mover) {
-    if (!carried.has_safety)
+    if (!carried.has_safety) {
+        ++search_shortcuts.fresh_legality_tests;
         return board_in_check(position, mover) == 0;
+    }
+    ++search_shortcuts.carried_safety_answers;
     const RoyalSafety& safety = carried.safety;
     if (board_move_surely_safe(safety, board, move.from_x, move.from_y, move.to_x))
         return false;
