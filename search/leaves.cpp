@@ -74,12 +74,12 @@ bool leaf_exposes_royal(LeafScore* leaf, const LeafContext& context) {
     const Move&           q         = *leaf->move;
     const RoyalSafety&    safety    = context.carried->safety;
     const BoardOccupancy& occupancy = context.carried->occupancy;
-    if (board_royal_steps_first(safety, context.position, occupancy, q.from_x, q.from_y, q.to_x,
-                                q.to_y, context.mover))
-        return board_royal_step_attacked(context.position, occupancy, q.from_x, q.from_y, q.to_x,
-                                         q.to_y, context.mover);
-    return board_royal_attacked_after(safety, context.position, leaf_board(leaf, context), q,
-                                      context.mover, &occupancy);
+    const auto            trial     = [&] {
+        return board_royal_attacked_after(safety, context.position, leaf_board(leaf, context), q,
+                                                         context.mover, &occupancy);
+    };
+    return board_move_exposes_royal(safety, context.position, &occupancy, q.from_x, q.from_y,
+                                    q.to_x, q.to_y, context.mover, trial);
 }
 
 // The leaf's tally in twentieths for the evaluated side; most moves need no board for it.

@@ -33,11 +33,11 @@ bool node_move_exposes_royal(const Carried& carried, const Board* board, const B
     const RoyalSafety& safety = carried.safety;
     if (board_move_surely_safe(safety, board, move.from_x, move.from_y, move.to_x))
         return false;
-    if (board_royal_steps_first(safety, board, carried.occupancy, move.from_x, move.from_y,
-                                move.to_x, move.to_y, mover))
-        return board_royal_step_attacked(board, carried.occupancy, move.from_x, move.from_y,
-                                         move.to_x, move.to_y, mover);
-    return board_royal_attacked_after(safety, board, position, move, mover, &carried.occupancy);
+    const auto trial = [&] {
+        return board_royal_attacked_after(safety, board, position, move, mover, &carried.occupancy);
+    };
+    return board_move_exposes_royal(safety, board, &carried.occupancy, move.from_x, move.from_y,
+                                    move.to_x, move.to_y, mover, trial);
 }
 
 // What position, reached from board by move of mover (which changed the squares of changed),
