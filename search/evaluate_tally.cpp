@@ -134,8 +134,9 @@ bool moves_plainly(const Board* before, const Move& move, const Square& moving) 
         return !board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y);
     if (moving.kind != KIND_PAWN)
         return true;
-    // A pawn's move takes en passant only onto the file of a marked pawn beside its start.
-    return !board_marked_pawn_at(before, move.to_x, move.from_y);
+    // A pawn's move takes en passant only onto another file, that of a marked pawn beside its
+    // start.
+    return move.from_x == move.to_x || !board_marked_pawn_at(before, move.to_x, move.from_y);
 }
 
 // The change of the pawn terms, for the pawns' own side, when a pawn steps along file x from
@@ -199,25 +200,22 @@ struct AloneChange {
     int pawns;   // of the pawn terms
 };
 
-// The commonest moves change only the moving piece's own terms: a piece's move onto an empty
-// square changes only its placement, unless it is a pawn's (which may promote or take en
-// passant) or the royal piece castles; a pawn's step ahead changes only the pawn terms of its
-// file and the files beside it. For those, true and the change in *change; false for any other.
+// The commonest moves change only the moving piece's own terms: a move onto an empty square
+// that changes no square but its own two (moves_plainly: no castling, promotion or taking en
+// passant) changes only the piece's placement, or for a pawn, whose such move is a step ahead,
+// only the pawn terms of its file and the files beside it. For those, true and the change in
+// *change; false for any other.
 inline bool tally_change_alone(const EvalMoveTallies& tallies, const Board* before,
                                const Move& move, AloneChange* change) {
     const Square& moving = before->squares[move.from_x][move.from_y];
-    if (before->squares[move.to_x][move.to_y].kind != KIND_EMPTY || moving.kind == KIND_EMPTY)
+    if (before->squares[move.to_x][move.to_y].kind != KIND_EMPTY ||
+        !moves_plainly(before, move, moving))
         return false;
     if (moving.kind == KIND_PAWN) {
-        if (move.from_x != move.to_x || move.promotion != 0)
-            return false;
         *change = {0, tallies.mover_sign * pawn_step_change(*tallies.mover_pawn_rows, move.from_x,
                                                             move.from_y, move.to_y)};
         return true;
     }
-    if (moving.kind == KIND_KING &&
-        board_castling_step(move.from_x, move.from_y, move.to_x, move.to_y))
-        return false;
     const auto& placed = tallies.mover_terms[moving.kind];
     const int   from   = board_square_index(move.from_x, move.from_y);
     const int   to     = board_square_index(move.to_x, move.to_y);
