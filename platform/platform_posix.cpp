@@ -1,6 +1,6 @@
 // Operating-system services for POSIX systems (Linux).
 #include "platform/platform.h"
-#include "platform/platform_file_lock.h"
+#include "platform/platform_unix.h"
 
 #include <cerrno>
 #include <csignal>
@@ -49,13 +49,7 @@ bool platform_file_lock_taken(const char*, int fd) {
 }
 
 int platform_read(int fd, char* buf, int size) {
-    for (;;) {
-        const ssize_t got = read(fd, buf, static_cast<std::size_t>(size));
-        if (got >= 0)
-            return static_cast<int>(got);
-        if (errno != EINTR)
-            return -1;
-    }
+    return platform_fd_read(fd, buf, size);
 }
 
 int platform_pipe(int fds[2]) {

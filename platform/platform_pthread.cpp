@@ -2,6 +2,7 @@
 // threads, the monotonic clock, the time of day, and the log file's claim and append.
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -10,7 +11,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "platform/platform_file_lock.h"
+#include "platform/platform_unix.h"
 
 namespace {
 
@@ -93,4 +94,14 @@ int platform_file_append_line(const char* path, const char* text) {
     static_cast<void>(written);
     close(fd);
     return 0;
+}
+
+int platform_fd_read(int fd, char* buf, int size) {
+    for (;;) {
+        const ssize_t got = read(fd, buf, static_cast<std::size_t>(size));
+        if (got >= 0)
+            return static_cast<int>(got);
+        if (errno != EINTR)
+            return -1;
+    }
 }

@@ -9,7 +9,7 @@
 // written there is printed, or posted as a message, whole. The pipes that platform_pipe opens
 // are byte pipes of the same kind; every other descriptor is a file of the runtime's.
 #include "platform/platform.h"
-#include "platform/platform_file_lock.h"
+#include "platform/platform_unix.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -203,13 +203,7 @@ int platform_read(int fd, char* buf, int size) {
     BytePipe* const pipe    = pipe_of(fd, &writing);
     if (pipe != nullptr)
         return writing ? -1 : pipe_read(*pipe, buf, size);
-    for (;;) {
-        const ssize_t got = read(fd, buf, static_cast<std::size_t>(size));
-        if (got >= 0)
-            return static_cast<int>(got);
-        if (errno != EINTR)
-            return -1;
-    }
+    return platform_fd_read(fd, buf, size);
 }
 
 int platform_pipe(int fds[2]) {
