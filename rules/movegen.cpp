@@ -369,6 +369,7 @@ std::uint64_t rays_reach(int i, int first_direction, std::uint64_t occupied) {
 // sliders: its moves are these less its own side's, and castling. None for a pawn, whose
 // moves are counted apart.
 std::uint64_t piece_reach(PieceKind kind, int i, std::uint64_t occupied) {
+    const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
     switch (kind) {
     case KIND_BISHOP:
         return rays_reach(i, BOARD_FIRST_DIAGONAL, occupied);
@@ -378,8 +379,9 @@ std::uint64_t piece_reach(PieceKind kind, int i, std::uint64_t occupied) {
         return rays_reach(i, BOARD_FIRST_DIAGONAL, occupied) |
                rays_reach(i, BOARD_FIRST_ORTHOGONAL, occupied);
     case KIND_KNIGHT:
+        return (knightmate ? board_step_targets : board_knight_targets)[i].set;
     case KIND_KING:
-        return (kind == board_leaper_kind() ? board_knight_targets : board_step_targets)[i].set;
+        return (knightmate ? board_knight_targets : board_step_targets)[i].set;
     default:
         return 0;
     }
