@@ -4,7 +4,8 @@
 // (quorvanel-rules.js), so a player can make legal moves only. The state of the game is
 // written on <body> (data-moves, data-turn) for tests and scripts.
 //
-// The engine follows the game in force mode: each of the player's moves is sent with
+// The engine runs in the mode for any front end (the package's default), which takes
+// "setboard", "force" and "analyze" in any state. It follows the game in force mode: each of the player's moves is sent with
 // "usermove" after "force", and "go" makes the engine move. Taking moves back or stepping
 // through the game for analysis sets the engine's game up afresh ("new", the moves again),
 // which works in every state, also after a result.
@@ -36,7 +37,7 @@ const say = (text) => { $("status").textContent = text }
 
 // ---- the engine ----
 function startTheEngine() {
-    engine = startEngine({args: []})
+    engine = startEngine()
     engine.onmessage = (event) => engineLine(String(event.data))
     engine.onerror = (event) => {
         event.preventDefault?.()
@@ -389,8 +390,10 @@ function moveInput(event) {
             return true
         }
         board.showPromotionDialog(event.squareTo, game.human === "w" ? COLOR.white : COLOR.black, (result) => {
+            // The dialog's knight is Knightmate's piece that steps like a king, "m" in its moves.
+            const letter = result.piece?.charAt(1) === "n" && game.variant === "knightmate" ? "m" : result.piece?.charAt(1)
             const chosen = result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected &&
-                matching.find((move) => move.endsWith(result.piece.charAt(1)))
+                matching.find((move) => move.endsWith(letter))
             if (chosen) humanMoved(chosen)
             else refresh()
         })
