@@ -139,6 +139,7 @@ function makeBoard() {
         position: "8/8/8/8/8/8/8/8",
         orientation: game.human,
         assetsUrl: "./cm-chessboard/assets/",
+        assetsCache: false,  // the two variants' sprites name their pieces alike
         style: {pieces: {file: `pieces/${game.variant === "knightmate" ? "knightmate" : "standard"}.svg`}},
         extensions: [{class: Markers, props: {autoMarkers: MARKER_TYPE.frame}}, {class: PromotionDialog}]
     })
