@@ -181,6 +181,9 @@ test("the page fits a phone held either way, the board whole on the screen", asy
         const page = await browser.newPage({viewport: {width, height}, deviceScaleFactor: 1, isMobile: true, hasTouch: true})
         await page.goto(`http://localhost:${server.address().port}/`)
         await turnIs(page, ["human"])
+        await page.selectOption("#variant", "knightmate")  // its pieces, as a phone shows them
+        await page.click("#new-game")
+        await turnIs(page, ["human"])
         const box = await page.locator("#board").boundingBox()
         assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height,
             `${name}: the board at ${JSON.stringify(box)}`)
