@@ -59,7 +59,6 @@ endif()
 # this build, and the engine takes the launcher's folder for its own (its log goes there), as
 # a copy of the Linux program does. The end-to-end tests run copies of the engine this way.
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/quorvanel-launcher.js CONTENT
-"// Starts the WebAssembly engine built in ${CMAKE_BINARY_DIR}; run it with
-// node --no-experimental-fetch.
+"// Starts the WebAssembly engine built in ${CMAKE_BINARY_DIR}; run it with node.
 require(\"$<TARGET_FILE:quorvanel>\");
 ")
