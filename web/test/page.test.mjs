@@ -3,8 +3,9 @@
 // FEN, the player's side made by clicks on the board with scripted legal moves, the first a
 // promotion chosen in the promotion dialog; one take-back mid-game and one after the first
 // result, after which the game goes on to a second result; every engine move checked against
-// the rules, the result shown checked against the final position, and the PGN the page gives
-// read back (by python-chess for normal chess). Then the page on a phone held both ways.
+// the rules, the result shown checked against the final position, an analysis of the
+// position a move back, and the PGN the page gives read back (by python-chess for normal
+// chess). Then the page on a phone held both ways.
 // Screenshots go to QUORVANEL_WEB_OUT (page-normal.png, page-knightmate.png, page-phone-*.png).
 import assert from "node:assert/strict"
 import {spawnSync} from "node:child_process"
@@ -155,6 +156,16 @@ for (const [variant, setup] of Object.entries(GAMES)) {
         assert.equal(results, 2, `no second result after ${played.join(" ")}`)
         assert.match(await page.textContent("#thinking"), /^depth \d+, \d+ nodes: /)
         assert.match(await page.textContent("#score"), /^([+-]\d+\.\d\d|White mates|Black mates)$/)
+
+        // Analysis of the position one move back: the engine's lines come for it.
+        await page.click("#analyse")
+        await page.click("#back")
+        await page.waitForFunction((ply) => document.getElementById("status").textContent ===
+            `Analysing the position after ${ply} plies` &&
+            /^depth \d+, \d+ nodes: \S/.test(document.getElementById("thinking").textContent),
+        played.length - 1, {timeout: 20000, polling: 100})
+        await page.click("#analyse")
+        await page.waitForFunction(() => document.getElementById("status").textContent === "Game over")
 
         // The PGN: its moves are the rules' notation of the game, its result the page's.
         await page.click("#copy-pgn")
