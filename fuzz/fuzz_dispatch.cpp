@@ -147,7 +147,7 @@ void check_state(int result) {
         fuzz_fail("the main loop saw a result other than 0 and -1");
     if (protocol_state < 0 || protocol_state > 2 || game_mode < GAME_MODE_NONE ||
         game_mode > GAME_MODE_FORCE || (edit_mode != 0 && edit_mode != 1) ||
-        (edit_side != SIDE_WHITE && edit_side != SIDE_BLACK) || new_game_pending != 0 ||
+        (edit_side != SIDE_WHITE && edit_side != SIDE_BLACK) || game_change_pending != 0 ||
         (post_thinking != 0 && post_thinking != 1) || analysis_active != 0 ||
         search_depth_max < 0 || clock_move_seconds < 0)
         fuzz_fail("an engine mode outside its designed values");

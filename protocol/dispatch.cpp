@@ -54,16 +54,16 @@
 #include "rules/move.h"
 #include "search/search.h"
 
-int  protocol_state     = 0;
-int  colors_accepted    = 0;
-int  usermove_accepted  = 0;
-int  negotiation_closed = 0;
-int  post_thinking      = 0;
-int  edit_mode          = 0;
-Side edit_side          = SIDE_WHITE;
-int  greeting_sent      = 0;
-int  new_game_pending   = 0;
-int  any_front_end      = 0;
+int  protocol_state      = 0;
+int  colors_accepted     = 0;
+int  usermove_accepted   = 0;
+int  negotiation_closed  = 0;
+int  post_thinking       = 0;
+int  edit_mode           = 0;
+Side edit_side           = SIDE_WHITE;
+int  greeting_sent       = 0;
+int  game_change_pending = 0;
+int  any_front_end       = 0;
 
 const char feature_list[] =
     "ping=1 playother=0 variants=\"normal,knightmate,berolina\" analyze=0 sigterm=0 sigint=0 "
@@ -143,16 +143,15 @@ int dispatch_deferred();
 int engine_turn(int after_go) {
     const int result = engine_move_and_report();
     if (result < 0 && result != -2) {
-        new_game_pending = 0;
+        game_change_pending = 0;
         deferred_lines.clear();
         deferred_next = 0;
         return DISPATCH_END;
     }
-    if (new_game_pending == 1) {
-        // "new" came while the engine thought: the game it asked for starts now, and the
-        // lines that followed it are handled in it.
-        new_game_pending = 0;
-        start_new_game();
+    if (game_change_pending == 1) {
+        // "new" (or another change) came while the engine thought: it acts now, and the lines
+        // that followed it are handled after it.
+        game_change_pending = 0;
         return dispatch_deferred();
     }
     if (result == -2) {
@@ -174,6 +173,14 @@ int defer_line(const char* line) {
 }
 
 int command_line(char* line, int searching);
+
+// A command that changes the game arrived while the engine thinks: the search ends without a
+// move, and the command (line) acts once it has, the lines after it in their turn.
+int defer_game_change(const char* line) {
+    game_change_pending = 1;
+    defer_line(line);
+    return DISPATCH_NEW_GAME;
+}
 
 // A deferred line may start a search that defers more lines, so the list is walked by index
 // and each line copied out before it runs.
@@ -256,23 +263,29 @@ void report_user_move_refused(int result, const char* argument) {
     }
 }
 
+// The log entry and the result line of a game whose side to move has no legal move: the side
+// that made the last move mates it (whoever moved, in force mode too), or it is stalemate.
+void report_game_end(int result) {
+    if (result == USER_MOVE_STALEMATES) {
+        log_write_line("Stalemate.");
+        gui_send_line("1/2-1/2 {Stalemate}");
+    } else if (side_to_move == SIDE_WHITE) {
+        log_write_line("Black mates.");
+        gui_send_line("0-1 {Black mates}");
+    } else {
+        log_write_line("White mates.");
+        gui_send_line("1-0 {White mates}");
+    }
+}
+
 int usermove_command(const char* argument) {
     const int result = game_apply_user_move(argument);
     switch (result) {
     case USER_MOVE_MADE:
         return game_mode == GAME_MODE_ENGINE ? engine_turn(0) : DISPATCH_GO_ON;
     case USER_MOVE_MATES:
-        if (engine_is_white() != 0) {
-            log_write_line("Black mates.");
-            gui_send_line("0-1 {Black mates}");
-        } else {
-            log_write_line("White mates.");
-            gui_send_line("1-0 {White mates}");
-        }
-        return DISPATCH_GO_ON;
     case USER_MOVE_STALEMATES:
-        log_write_line("Stalemate.");
-        gui_send_line("1/2-1/2 {Stalemate}");
+        report_game_end(result);
         return DISPATCH_GO_ON;
     default:
         report_user_move_refused(result, argument);
@@ -380,9 +393,7 @@ int new_command(int searching) {
         return DISPATCH_END;
     }
     if (searching == 1) {
-        // The search ends without a move; the new game starts once it has.
-        new_game_pending = 1;
-        return DISPATCH_NEW_GAME;
+        return defer_game_change("new");  // the new game starts once the search has ended
     }
     start_new_game();
     return DISPATCH_GO_ON;
@@ -443,7 +454,9 @@ int usermove_row(char* word, const char* argument, int searching) {
     return usermove_command(argument);
 }
 
-// "remove" and "retract" take back two half-moves, "undo" one; only force mode acts.
+// "remove" and "retract" take back two half-moves, the opponent's and the engine's answer,
+// while the engine plays as in force mode; "undo" takes back one, in force mode only. After
+// the game's end "remove" changes nothing.
 int takeback_command(char* word, int searching) {
     if (handshake_state() == 1) {
         return protocol_v1();
@@ -452,6 +465,9 @@ int takeback_command(char* word, int searching) {
     if (searching == 1 || edit_mode == 1 || (undo && game_mode != GAME_MODE_FORCE) ||
         (is_word(word, "retract") && game_mode == GAME_MODE_NONE)) {
         return not_legal(word);
+    }
+    if (game_mode == GAME_MODE_NONE) {
+        return DISPATCH_GO_ON;
     }
     game_undo_move();
     if (!undo) {
@@ -654,9 +670,9 @@ int take_back_command(char* word, int searching) {
     if (searching == 1 || edit_mode == 1) {
         return not_legal(word);
     }
-    game_take_back();
+    game_undo_move();
     if (is_word(word, "remove")) {
-        game_take_back();
+        game_undo_move();
     }
     return DISPATCH_GO_ON;
 }
@@ -688,6 +704,36 @@ int position_command(char* word, const char* argument, int searching) {
     return is_word(word, "analyze") ? analysis_run() : setboard_command(argument);
 }
 
+// Commands that change the game: while the engine thinks about its move (ChessX sends a new
+// position and "go" when the person moves within its interval), the search ends without a
+// move and the command acts after it, as "new" does.
+constexpr const char* GAME_CHANGE_WORDS[] = {"setboard", "usermove", "undo",  "remove", "new",
+                                             "variant",  "white",    "black", "force"};
+
+bool changes_the_game(const char* word) {
+    return std::any_of(std::begin(GAME_CHANGE_WORDS), std::end(GAME_CHANGE_WORDS),
+                       [word](const char* change) { return is_word(word, change); }) ||
+           (edit_mode == 0 && reads_as_move(word));
+}
+
+int defer_change_while_thinking(const char* word, const char* argument) {
+    char line[INPUT_LINE_MAX + 1];
+    std::snprintf(line, sizeof line, "%s%s%s", word, argument[0] == '\0' ? "" : " ", argument);
+    return defer_game_change(line);
+}
+
+// "go" in a position whose side to move has no legal move: the game's result, and no search.
+int go_finished_position(int searching) {
+    if (searching == 1 || edit_mode == 1 || game_runs() != 0 ||
+        board_has_legal_move(&game_board, side_to_move) == 0) {
+        return ROW_NONE;  // the table's row decides
+    }
+    report_game_end(board_in_check(&game_board, side_to_move) == 0 ? USER_MOVE_MATES
+                                                                   : USER_MOVE_STALEMATES);
+    game_mode = GAME_MODE_NONE;
+    return DISPATCH_GO_ON;
+}
+
 // Rows of the mode for any front end, tried before the table.
 int any_front_end_row(char* word, char* argument, int searching) {
     if (analysis_active == 1) {
@@ -695,6 +741,11 @@ int any_front_end_row(char* word, char* argument, int searching) {
         if (result != ROW_NONE) {
             return result;
         }
+    } else if (searching == 1 && changes_the_game(word)) {
+        return defer_change_while_thinking(word, argument);
+    }
+    if (is_word(word, "go")) {
+        return go_finished_position(searching);
     }
     if (is_word(word, "xboard") || is_word(word, "protover")) {
         return handshake_again(word);
@@ -821,14 +872,14 @@ int command_table(char* word, char* argument, int searching) {
 
 // Splits and dispatches a line that has been logged already.
 int command_line(char* line, int searching) {
-    if (searching == 1 && new_game_pending == 1) {
+    if (searching == 1 && game_change_pending == 1) {
         // Only "quit" still acts before the new game; the rest belongs to that game.
         char quit_word[DISPATCH_WORD_MAX + 1];
         dispatch_command_word(line, quit_word);
         if (!is_word(quit_word, "quit")) {
             return defer_line(line);
         }
-        new_game_pending = 0;  // the engine ends instead
+        game_change_pending = 0;  // the engine ends instead
         deferred_lines.clear();
         deferred_next = 0;
     }

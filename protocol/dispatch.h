@@ -7,19 +7,21 @@
 inline constexpr int DISPATCH_GO_ON    = 0;
 inline constexpr int DISPATCH_END      = -1;  // end the engine
 inline constexpr int DISPATCH_MOVE_NOW = -2;  // searching only: stop and play the best move
-inline constexpr int DISPATCH_NEW_GAME = -3;  // searching only: "new" arrived
+// Searching only: "new" arrived (in the mode for any front end, any command that changes the
+// game): the search ends without a move, and the command acts once it has.
+inline constexpr int DISPATCH_NEW_GAME = -3;
 inline constexpr int DISPATCH_WORD_MAX = 49;  // characters of a command word
 
-extern int  protocol_state;      // 0 no "xboard" yet; 1 "xboard"; 2 "protover" and features sent
-extern int  colors_accepted;     // 1 after "accepted colors"
-extern int  usermove_accepted;   // 1 after "accepted usermove"
-extern int  negotiation_closed;  // 1 once game traffic began: "accepted"/"rejected" refused
-extern int  post_thinking;       // 1 after "post": thinking lines are sent
-extern int  edit_mode;           // 1 between "edit" and "."
-extern Side edit_side;           // side of pieces placed in edit mode; toggled by "c"
-extern int  greeting_sent;       // 1 once the opponent has been greeted in this game
-extern int  new_game_pending;    // 1 while a search ends because "new" arrived during it
-extern int  any_front_end;       // 1: the mode for any front end (option -a), which refuses none
+extern int  protocol_state;       // 0 no "xboard" yet; 1 "xboard"; 2 "protover" and features sent
+extern int  colors_accepted;      // 1 after "accepted colors"
+extern int  usermove_accepted;    // 1 after "accepted usermove"
+extern int  negotiation_closed;   // 1 once game traffic began: "accepted"/"rejected" refused
+extern int  post_thinking;        // 1 after "post": thinking lines are sent
+extern int  edit_mode;            // 1 between "edit" and "."
+extern Side edit_side;            // side of pieces placed in edit mode; toggled by "c"
+extern int  greeting_sent;        // 1 once the opponent has been greeted in this game
+extern int  game_change_pending;  // 1 while a search ends because "new" (or a change) arrived
+extern int  any_front_end;        // 1: the mode for any front end (option -a), which refuses none
 
 // The feature list announced after "feature " and printed by -v; and the one of the mode for
 // any front end.
