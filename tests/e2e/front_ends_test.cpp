@@ -274,6 +274,47 @@ TEST(EngineFrontEnds, AnalysisOfAFinishedPosition) {
     }
 }
 
+// Once the analysis has gone as deep as it goes it waits, reading commands as while thinking:
+// "." reports the last iteration whole, a move restarts it once, "go" is refused.
+TEST(EngineFrontEnds, AFinishedAnalysisWaitsAsWhileThinking) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start({"-s", "-a"}));
+    ASSERT_TRUE(
+        engine.send_all({"xboard", "protover 2", "new", "force",
+                         "setboard k7/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/7K w - - 0 1", "analyze"}));
+    Lines       seen;
+    std::string line;
+    ASSERT_TRUE(engine.read_until_prefix("12 ", &line, &seen)) << engine.transcript();
+    ASSERT_TRUE(engine.send("."));
+    ASSERT_TRUE(engine.read_until_prefix("stat01: ", &line)) << engine.transcript();
+    std::istringstream in(line.substr(8));
+    int                time = -1, nodes = -1, depth = -1, left = -1, total = -1;
+    ASSERT_TRUE(in >> time >> nodes >> depth >> left >> total) << line;
+    EXPECT_EQ(depth, 12);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(total, 3);  // Kh1's three steps: the pawns are locked
+
+    ASSERT_TRUE(engine.send("h1g1"));
+    Lines again;
+    ASSERT_TRUE(engine.read_until_prefix("12 ", &line, &again)) << engine.transcript();
+    seen.insert(seen.end(), again.begin(), again.end());
+    ASSERT_TRUE(engine.send("go"));
+    Lines replies;
+    ASSERT_TRUE(engine.sync(&replies)) << engine.transcript();
+    seen.insert(seen.end(), replies.begin(), replies.end());
+    Lines answered;
+    for (const std::string& reply : replies)
+        if (reply.rfind('#', 0) != 0)
+            answered.push_back(reply);
+    EXPECT_EQ(answered, Lines{"Error (command not legal now): go"});
+    int started = 0;
+    for (const std::string& l : seen)
+        started += l.rfind("2 ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(started, 2) << "the first analysis and the one the move restarted";
+    ASSERT_TRUE(engine.send("exit"));
+    ASSERT_TRUE(engine.sync()) << engine.transcript();
+}
+
 // "." while analysing answers with the protocol's status line, and the analysis goes on.
 TEST(EngineFrontEnds, StatusLineWhileAnalysing) {
     EngineProcess engine;

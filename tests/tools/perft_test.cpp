@@ -112,6 +112,28 @@ TEST(Perft, EqualsListingAndPlayingEveryPly) {
     }
 }
 
+// A marker that no FEN sets (the reader drops a target that cannot be one): the pawn beyond
+// the target, with a piece of the mover's own on the target. The count, the leaves and the
+// pool's peak are still those of listing and playing every move.
+TEST(Perft, EqualsListingWithAMarkerBehindAnOwnPiece) {
+    Board board{};
+    int   side = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        set_up({VARIANT_NORMAL, "4k3/8/4N3/3Pp3/8/8/8/4K3 w - -", 3, 0}, &board, &side));
+    board.ep_x      = 4;  // e5
+    board.ep_y      = 3;
+    board.ep_active = 1;
+    for (int depth = 1; depth <= 3; ++depth) {
+        SCOPED_TRACE(depth);
+        movepool_reset_peak();
+        const std::uint64_t literal      = literal_perft(&board, side, depth);
+        const int           literal_peak = movepool_peak();
+        movepool_reset_peak();
+        EXPECT_EQ(perft_count(&board, side, depth), literal);
+        EXPECT_EQ(movepool_peak(), literal_peak);
+    }
+}
+
 TEST(FenReader, EnPassantMarkerOnThePawnBeyondTheTarget) {
     Board board{};
     int   side = 0;
