@@ -179,11 +179,14 @@ TEST_F(AnyFrontEnd, TakingBackInAnyModeAndAHandshakeSentAgain) {
 // A command that changes the game while the engine thinks ends the search without a move;
 // once it has ended, the command acts as it would have at rest.
 TEST_F(AnyFrontEnd, ChangesWhileThinkingActAfterTheSearchWithoutAMove) {
-    const Lines game      = {"xboard", "force", "setboard 4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1", "d2d4",
-                             "e8d7"};
+    // A search of this position lasts long enough to read the change.
+    const Lines game = {
+        "xboard", "force",
+        "setboard r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 6 5", "a2a3",
+        "a7a6"};
     const char* changes[] = {"setboard 4k3/8/8/8/8/8/8/R3K3 b Q - 0 1",
-                             "usermove e2e4",
-                             "e2e3",
+                             "usermove d2d4",
+                             "d2d3",
                              "undo",
                              "remove",
                              "new",

@@ -1,5 +1,4 @@
-// Perft: leaf counts of the legal move tree, the main correctness net of the
-// rules.
+// Perft: leaf counts of the legal move tree, the main correctness net of the rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,16 +16,15 @@
 namespace {
 
 struct PerftCase {
-  int variant;
-  const char *fen;
-  int depth;
-  std::uint64_t leaves;
+    int           variant;
+    const char*   fen;
+    int           depth;
+    std::uint64_t leaves;
 };
 
-// Normal chess: the published counts of the usual engine-testing positions
-// (checked here against Stockfish 15.1's "go perft"). Knightmate: counts from
-// Fairy-Stockfish 11.1 (Debian fairy-stockfish, UCI_Variant knightmate, "go
-// perft N"), frozen after review.
+// Normal chess: the published counts of the usual engine-testing positions (checked here against
+// Stockfish 15.1's "go perft"). Knightmate: counts from Fairy-Stockfish 11.1 (Debian
+// fairy-stockfish, UCI_Variant knightmate, "go perft N"), frozen after review.
 // clang-format off
 constexpr PerftCase CASES[] = {
     {VARIANT_NORMAL, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, 4865609},
@@ -59,156 +57,142 @@ constexpr PerftCase CASES[] = {
 // clang-format on
 
 // The case's position, with the game's variant set to its own.
-void set_up(const PerftCase &c, Board *board, int *side) {
-  char error[FEN_ERROR_MAX];
-  ASSERT_EQ(fen_read(c.fen, c.variant, board, side, error), 0) << error;
-  game_variant = c.variant;
+void set_up(const PerftCase& c, Board* board, int* side) {
+    char error[FEN_ERROR_MAX];
+    ASSERT_EQ(fen_read(c.fen, c.variant, board, side, error), 0) << error;
+    game_variant = c.variant;
 }
 
 TEST(Perft, KnownCounts) {
-  for (const PerftCase &c : CASES) {
-    SCOPED_TRACE(testing::Message() << c.fen << " depth " << c.depth);
-    Board board{};
-    int side = 0;
-    ASSERT_NO_FATAL_FAILURE(set_up(c, &board, &side));
-    movepool_reset_peak();
-    EXPECT_EQ(perft_count(&board, side, c.depth), c.leaves);
-    EXPECT_LT(movepool_peak(), MOVEPOOL_SIZE)
-        << "a full pool would drop moves silently";
-    EXPECT_EQ(movepool_used, 0);
-  }
+    for (const PerftCase& c : CASES) {
+        SCOPED_TRACE(testing::Message() << c.fen << " depth " << c.depth);
+        Board board{};
+        int   side = 0;
+        ASSERT_NO_FATAL_FAILURE(set_up(c, &board, &side));
+        movepool_reset_peak();
+        EXPECT_EQ(perft_count(&board, side, c.depth), c.leaves);
+        EXPECT_LT(movepool_peak(), MOVEPOOL_SIZE) << "a full pool would drop moves silently";
+        EXPECT_EQ(movepool_used, 0);
+    }
 }
 
-// Perft as the rules define it: every ply's moves listed in pool slots and each
-// one played, the last ply's too.
-std::uint64_t literal_perft(const Board *board, int side, int depth) {
-  if (depth <= 0)
-    return 1;
-  Board work{};
-  movegen_legal(&work, board, side);
-  std::uint64_t leaves = 0;
-  for (const MoveSlot *m = work.link; m != nullptr; m = m->next) {
-    Board child;
-    board_copy_position(&child, board);
-    board_make_slot_move(&child, m);
-    leaves += literal_perft(&child, board_other_side(static_cast<Side>(side)),
-                            depth - 1);
-  }
-  movepool_free_list(&work);
-  return leaves;
+// Perft as the rules define it: every ply's moves listed in pool slots and each one played,
+// the last ply's too.
+std::uint64_t literal_perft(const Board* board, int side, int depth) {
+    if (depth <= 0)
+        return 1;
+    Board work{};
+    movegen_legal(&work, board, side);
+    std::uint64_t leaves = 0;
+    for (const MoveSlot* m = work.link; m != nullptr; m = m->next) {
+        Board child;
+        board_copy_position(&child, board);
+        board_make_slot_move(&child, m);
+        leaves += literal_perft(&child, board_other_side(static_cast<Side>(side)), depth - 1);
+    }
+    movepool_free_list(&work);
+    return leaves;
 }
 
-// perft_count counts the last ply's moves and carries facts to it; the leaves
-// and the pool's peak are those of the literal form.
+// perft_count counts the last ply's moves and carries facts to it; the leaves and the pool's
+// peak are those of the literal form.
 TEST(Perft, EqualsListingAndPlayingEveryPly) {
-  for (const PerftCase &c : CASES) {
-    const int depth = std::min(c.depth, 3);
-    SCOPED_TRACE(testing::Message() << c.fen << " depth " << depth);
-    Board board{};
-    int side = 0;
-    ASSERT_NO_FATAL_FAILURE(set_up(c, &board, &side));
-    movepool_reset_peak();
-    const std::uint64_t literal = literal_perft(&board, side, depth);
-    const int literal_peak = movepool_peak();
-    movepool_reset_peak();
-    EXPECT_EQ(perft_count(&board, side, depth), literal);
-    EXPECT_EQ(movepool_peak(), literal_peak);
-  }
+    for (const PerftCase& c : CASES) {
+        const int depth = std::min(c.depth, 3);
+        SCOPED_TRACE(testing::Message() << c.fen << " depth " << depth);
+        Board board{};
+        int   side = 0;
+        ASSERT_NO_FATAL_FAILURE(set_up(c, &board, &side));
+        movepool_reset_peak();
+        const std::uint64_t literal      = literal_perft(&board, side, depth);
+        const int           literal_peak = movepool_peak();
+        movepool_reset_peak();
+        EXPECT_EQ(perft_count(&board, side, depth), literal);
+        EXPECT_EQ(movepool_peak(), literal_peak);
+    }
 }
 
 TEST(FenReader, EnPassantMarkerOnThePawnBeyondTheTarget) {
-  Board board{};
-  int side = 0;
-  char error[FEN_ERROR_MAX];
-  ASSERT_EQ(fen_read("4k3/8/8/3Pp3/8/8/8/4K3 w - e6", VARIANT_NORMAL, &board,
-                     &side, error),
-            0);
-  EXPECT_EQ(board.ep_active, 1);
-  EXPECT_EQ(board.ep_x, 4);
-  EXPECT_EQ(board.ep_y, 3);
+    Board board{};
+    int   side = 0;
+    char  error[FEN_ERROR_MAX];
+    ASSERT_EQ(fen_read("4k3/8/8/3Pp3/8/8/8/4K3 w - e6", VARIANT_NORMAL, &board, &side, error), 0);
+    EXPECT_EQ(board.ep_active, 1);
+    EXPECT_EQ(board.ep_x, 4);
+    EXPECT_EQ(board.ep_y, 3);
 }
 
-// A target that cannot be one is read as "-": a marker there would let d5 take
-// on e6 and remove what stands there and the pawn beyond at once, or step
-// diagonally without taking.
+// A target that cannot be one is read as "-": a marker there would let d5 take on e6 and
+// remove what stands there and the pawn beyond at once, or step diagonally without taking.
 TEST(FenReader, EnPassantTargetThatCannotBeIsReadAsNone) {
-  const char *cases[][2] = {
-      {"4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6",
-       "4k3/8/4n3/3Pp3/8/8/8/4K3 w - -"}, // target occupied
-      {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6",
-       "4k3/8/8/3Pn3/8/8/8/4K3 w - -"}, // no pawn beyond
-      {"4k3/8/8/3PP3/8/8/8/4K3 w - e6",
-       "4k3/8/8/3PP3/8/8/8/4K3 w - -"}, // the mover's own
-      {"4k3/8/8/3Pp3/8/8/8/4K3 w - e3",
-       "4k3/8/8/3Pp3/8/8/8/4K3 w - -"}, // the wrong row
-      {"4k3/8/8/8/5p2/8/8/4K3 b - e3",
-       "4k3/8/8/8/5p2/8/8/4K3 b - -"}, // nothing beyond
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c[0]);
-    Board read{};
-    Board none{};
-    int side = 0;
-    char error[FEN_ERROR_MAX];
-    ASSERT_EQ(fen_read(c[0], VARIANT_NORMAL, &read, &side, error), 0) << error;
-    ASSERT_EQ(fen_read(c[1], VARIANT_NORMAL, &none, &side, error), 0) << error;
-    EXPECT_EQ(read.ep_active, 0);
-    EXPECT_EQ(std::memcmp(&read, &none, BOARD_POSITION_BYTES), 0);
-  }
+    const char* cases[][2] = {
+        {"4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6", "4k3/8/4n3/3Pp3/8/8/8/4K3 w - -"},  // target occupied
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6", "4k3/8/8/3Pn3/8/8/8/4K3 w - -"},      // no pawn beyond
+        {"4k3/8/8/3PP3/8/8/8/4K3 w - e6", "4k3/8/8/3PP3/8/8/8/4K3 w - -"},      // the mover's own
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e3", "4k3/8/8/3Pp3/8/8/8/4K3 w - -"},      // the wrong row
+        {"4k3/8/8/8/5p2/8/8/4K3 b - e3", "4k3/8/8/8/5p2/8/8/4K3 b - -"},        // nothing beyond
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        Board read{};
+        Board none{};
+        int   side = 0;
+        char  error[FEN_ERROR_MAX];
+        ASSERT_EQ(fen_read(c[0], VARIANT_NORMAL, &read, &side, error), 0) << error;
+        ASSERT_EQ(fen_read(c[1], VARIANT_NORMAL, &none, &side, error), 0) << error;
+        EXPECT_EQ(read.ep_active, 0);
+        EXPECT_EQ(std::memcmp(&read, &none, BOARD_POSITION_BYTES), 0);
+    }
 }
 
 TEST(FenReader, RejectsMalformedText) {
-  const char *bad[] = {
-      "",
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",           // seven ranks
-      "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",  // nine files
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -",  // side to move
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQxq -",  // castling
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9", // en passant
-      "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq -",  // M outside
-                                                               // Knightmate
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq -",   // a short last
-                                                               // rank
-      "4k3/8/8/3Pp3/8/8/8/4K3 w - e",                          // half a square
-  };
-  for (const char *fen : bad) {
-    SCOPED_TRACE(fen);
-    Board board{};
-    int side = 0;
-    char error[FEN_ERROR_MAX];
-    EXPECT_EQ(fen_read(fen, VARIANT_NORMAL, &board, &side, error), -1);
-  }
+    const char* bad[] = {
+        "",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -",            // seven ranks
+        "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",   // nine files
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -",   // side to move
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQxq -",   // castling
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9",  // en passant
+        "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq -",   // M outside Knightmate
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq -",    // a short last rank
+        "4k3/8/8/3Pp3/8/8/8/4K3 w - e",                           // half a square
+    };
+    for (const char* fen : bad) {
+        SCOPED_TRACE(fen);
+        Board board{};
+        int   side = 0;
+        char  error[FEN_ERROR_MAX];
+        EXPECT_EQ(fen_read(fen, VARIANT_NORMAL, &board, &side, error), -1);
+    }
 }
 
-// The reason names the field refused, quoting it (at most 60 characters); a
-// missing field is quoted as nothing, never as stale or unset text.
+// The reason names the field refused, quoting it (at most 60 characters); a missing field
+// is quoted as nothing, never as stale or unset text.
 TEST(FenReader, ReasonQuotesTheRefusedField) {
-  const std::string long_field(120, 'p');
-  const std::string long_reason =
-      "bad piece placement: '" + long_field.substr(0, 60) + "'";
-  struct ReasonCase {
-    std::string fen;
-    std::string reason;
-  };
-  const ReasonCase cases[] = {
-      {"", "bad piece placement: ''"},
-      {"   ", "bad piece placement: ''"},
-      {long_field + " w - -", long_reason},
-      {"8/8/8/8/8/8/8/8", "bad side to move: ''"},
-      {"8/8/8/8/8/8/8/8 x", "bad side to move: 'x'"},
-      {"8/8/8/8/8/8/8/8 w " + long_field,
-       "bad castling field: '" + long_field.substr(0, 60) + "'"},
-  };
-  for (const ReasonCase &c : cases) {
-    SCOPED_TRACE(c.fen);
-    Board board{};
-    int side = 0;
-    char error[FEN_ERROR_MAX];
-    std::memset(error, '?', sizeof error);
-    ASSERT_EQ(fen_read(c.fen.c_str(), VARIANT_NORMAL, &board, &side, error),
-              -1);
-    EXPECT_EQ(std::string(error), c.reason);
-  }
+    const std::string long_field(120, 'p');
+    const std::string long_reason = "bad piece placement: '" + long_field.substr(0, 60) + "'";
+    struct ReasonCase {
+        std::string fen;
+        std::string reason;
+    };
+    const ReasonCase cases[] = {
+        {"", "bad piece placement: ''"},
+        {"   ", "bad piece placement: ''"},
+        {long_field + " w - -", long_reason},
+        {"8/8/8/8/8/8/8/8", "bad side to move: ''"},
+        {"8/8/8/8/8/8/8/8 x", "bad side to move: 'x'"},
+        {"8/8/8/8/8/8/8/8 w " + long_field,
+         "bad castling field: '" + long_field.substr(0, 60) + "'"},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Board board{};
+        int   side = 0;
+        char  error[FEN_ERROR_MAX];
+        std::memset(error, '?', sizeof error);
+        ASSERT_EQ(fen_read(c.fen.c_str(), VARIANT_NORMAL, &board, &side, error), -1);
+        EXPECT_EQ(std::string(error), c.reason);
+    }
 }
 
-} // namespace
+}  // namespace
