@@ -33,6 +33,7 @@
 #include "fuzz_env.h"
 #include "platform/platform.h"
 #include "protocol/analysis.h"
+#include "protocol/any_front_end.h"
 #include "protocol/clock.h"
 #include "protocol/dispatch.h"
 #include "protocol/game.h"
@@ -147,7 +148,7 @@ void check_state(int result) {
         fuzz_fail("the main loop saw a result other than 0 and -1");
     if (protocol_state < 0 || protocol_state > 2 || game_mode < GAME_MODE_NONE ||
         game_mode > GAME_MODE_FORCE || (edit_mode != 0 && edit_mode != 1) ||
-        (edit_side != SIDE_WHITE && edit_side != SIDE_BLACK) || new_game_pending != 0 ||
+        (edit_side != SIDE_WHITE && edit_side != SIDE_BLACK) || game_change_pending != 0 ||
         (post_thinking != 0 && post_thinking != 1) || analysis_active != 0 ||
         search_depth_max < 0 || clock_move_seconds < 0)
         fuzz_fail("an engine mode outside its designed values");
@@ -273,9 +274,20 @@ bool reaches(const Board& board, int side, int plies, const Board& target, const
     return found;
 }
 
+// In the mode for any front end, every command that changes the game ends the engine's search
+// without a move and acts once it has: the turn then plays from a position the referee did
+// not see.
+bool changes_game_in_any_mode(const std::string& word) {
+    for (const char* change : {"setboard", "usermove", "undo", "remove", "white", "black", "force"})
+        if (word == change)
+            return true;
+    return any_front_end_reads_as_move(word.c_str());
+}
+
 void referee_thinking_line(Referee* ref, const std::string& line) {
     const std::string word = command_word(line);
-    if (word == "new" || word == "variant" || word == "edit")
+    if (word == "new" || word == "variant" || word == "edit" ||
+        (any_front_end == 1 && changes_game_in_any_mode(word)))
         ref->poisoned = true;
 }
 

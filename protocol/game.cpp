@@ -109,7 +109,7 @@ int engine_take_turn(const char** move_text_out) {
         return TURN_ABORTED;
     }
     // "result" or "new" handled during the search: the game the move was found for is over.
-    if (game_mode == GAME_MODE_NONE || new_game_pending == 1) {
+    if (game_mode == GAME_MODE_NONE || game_change_pending == 1) {
         return TURN_SUPERSEDED;
     }
     if (found != 0) {
@@ -165,13 +165,6 @@ int engine_move_and_report() {
 }
 
 void game_undo_move() {
-    if (game_mode != GAME_MODE_FORCE) {
-        return;
-    }
-    game_take_back();
-}
-
-void game_take_back() {
     if (history.empty()) {
         return;
     }
@@ -199,8 +192,4 @@ void game_leave_force_mode() {
     if (game_mode == GAME_MODE_FORCE) {
         game_mode = GAME_MODE_ENGINE;
     }
-}
-
-int engine_is_white() {
-    return engine_side == SIDE_WHITE ? -1 : 0;
 }

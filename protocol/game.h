@@ -41,18 +41,15 @@ void game_new(int variant);
 [[nodiscard]] int engine_take_turn(const char** move_text_out);
 // The engine's turn with its lines sent: 0 done, -1 abandoned (end), -2 no legal move.
 [[nodiscard]] int engine_move_and_report();
-// Takes back the newest half-move; acts only in force mode with a non-empty history.
+// Takes back the newest half-move, in whatever mode the game is (the dispatcher decides when
+// a take-back is legal); nothing when none is stored.
 void game_undo_move();
-// Takes back the newest half-move in whatever mode the game is; nothing when none is stored.
-void game_take_back();
 // "setboard": the game goes on from position with side to move; taking moves back ends there.
 void game_set_position(const Board* position, int side);
 // Force mode on ("force").
 void game_set_force_mode();
 // Back from force mode to the engine playing; other modes stay.
 void game_leave_force_mode();
-// -1 when the engine plays white, 0 otherwise.
-[[nodiscard]] int engine_is_white();
 // Stores a copy of b's position as the newest history entry.
 void history_push(const Board* b);
 // Forgets every history entry.

@@ -84,21 +84,24 @@ bool read_castling(const char* field, Board* board) {
     return true;
 }
 
-// The target square is the one passed over; the marker names the pawn beyond it, which must
-// stand there: a marker on anything else would let a pawn step diagonally without taking.
+// The target square is the one passed over; the marker names the pawn beyond it. A square
+// that cannot be such a target (on another row than the side to move takes on, occupied, or
+// with no opponent's pawn beyond it) is read as "-", as engines commonly read it: a marker
+// there would let a pawn step diagonally without taking, or take two pieces at once. Only text
+// that names no square is refused.
 bool read_en_passant(const char* field, int side, Board* board) {
     if (std::strcmp(field, "-") == 0)
         return true;
-    if (std::strlen(field) != 2 || field[0] < 'a' || field[0] > 'h')
-        return false;
-    const char rank = side == SIDE_WHITE ? '6' : '3';
-    if (field[1] != rank)
+    if (std::strlen(field) != 2 || field[0] < 'a' || field[0] > 'h' || field[1] < '1' ||
+        field[1] > '8')
         return false;
     const int     x      = field[0] - 'a';
     const int     y      = side == SIDE_WHITE ? 3 : 4;
+    const Square& target = board->squares[x][side == SIDE_WHITE ? 2 : 5];
     const Square& passed = board->squares[x][y];
-    if (passed.kind != KIND_PAWN || passed.side == side)
-        return false;
+    if (field[1] != (side == SIDE_WHITE ? '6' : '3') || target.kind != KIND_EMPTY ||
+        passed.kind != KIND_PAWN || passed.side == side)
+        return true;
     board->ep_x      = static_cast<std::int8_t>(x);
     board->ep_y      = static_cast<std::int8_t>(y);
     board->ep_active = 1;

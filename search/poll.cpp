@@ -25,7 +25,7 @@ bool poll_ends_node() {
             abort_requested = 1;
             return true;
         }
-        if (d == DISPATCH_MOVE_NOW || d == DISPATCH_NEW_GAME) {
+        if (d == DISPATCH_MOVE_NOW || d == DISPATCH_NEW_GAME || d == DISPATCH_ANALYSIS_STOP) {
             stop_requested = 1;
             return true;
         }

@@ -193,17 +193,24 @@ TEST(EngineCommands, UndoTakesMovesBackInForceMode) {
     run_cases(std::begin(cases), std::end(cases));
 }
 
-TEST(EngineCommands, RemoveAndRetractOutsideForceModeChangeNothing) {
-    EngineProcess engine;
-    ASSERT_TRUE(engine.start());
-    ASSERT_TRUE(engine.new_game());
-    ASSERT_TRUE(engine.send("usermove e2e4"));
-    std::string move;
-    ASSERT_TRUE(engine.read_until_prefix("move ", &move));
-    ASSERT_TRUE(engine.send_all({"remove", "retract", "usermove e2e4"}));
-    Lines out;
-    ASSERT_TRUE(engine.sync(&out));
-    EXPECT_EQ(out, (Lines{"Illegal move: e2e4"})) << engine.transcript();
+// xboard's Retract Move while the engine plays sends "remove": the person's move and the
+// engine's answer are taken back in both modes, and the same move is legal again.
+TEST(EngineCommands, RemoveAndRetractOutsideForceModeTakeBackTwo) {
+    for (const Lines& args : {Lines{"-s"}, Lines{"-s", "-a"}})
+        for (const char* take_back : {"remove", "retract"}) {
+            SCOPED_TRACE(testing::Message() << take_back << " with " << args.back());
+            EngineProcess engine;
+            ASSERT_TRUE(engine.start(args));
+            ASSERT_TRUE(engine.new_game());
+            ASSERT_TRUE(engine.send("usermove e2e4"));
+            std::string move;
+            ASSERT_TRUE(engine.read_until_prefix("move ", &move)) << engine.transcript();
+            ASSERT_TRUE(engine.send_all({take_back, "usermove e2e4"}));
+            Lines before;
+            ASSERT_TRUE(engine.read_until_prefix("move ", &move, &before)) << engine.transcript();
+            for (const std::string& line : before)
+                EXPECT_EQ(line.rfind('#', 0), 0u) << line;
+        }
 }
 
 TEST(EngineCommands, NameGreetsOncePerGame) {

@@ -93,6 +93,13 @@ void expect_move(EngineProcess* engine, Game* game) {
     game->play(line.substr(5));
 }
 
+GameMirror mirror_of(const char* fen) {
+    GameMirror m = mirror_start(VARIANT_NORMAL);
+    char       error[FEN_ERROR_MAX];
+    EXPECT_EQ(fen_read(fen, m.variant, &m.board, &m.side, error), 0) << error;
+    return m;
+}
+
 // An analysis starts at depth 2; the lines of one that ran before are passed over.
 void expect_analysis(EngineProcess* engine, const GameMirror& m) {
     int         iterations = 0;
@@ -184,6 +191,13 @@ TEST(EngineFrontEnds, PlayFromTheirOpeningTraffic) {
             "rejected time", "new", "level 0 1 0", "usermove e2e4"}, Expect::Move}}},
         {"white and black (version 1)",
          {{{"xboard", "new", "black", "e7e5"}, Expect::Move}}},
+        {"ChessX's Auto Respond, the person moving while the engine thinks: one move, the new "
+         "position's",
+         {{{"xboard", "protover 2", "accepted setboard", "rejected usermove",
+            "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "post", "st 2",
+            "go", "setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+            "post", "st 1", "go"}, Expect::Move},
+          {{}, Expect::Nothing}}},
     };
     // clang-format on
     for (const FrontEnd& front_end : front_ends)
@@ -232,6 +246,73 @@ TEST(EngineFrontEnds, AnalyseFromTheirOpeningTraffic) {
     // clang-format on
     for (const FrontEnd& front_end : front_ends)
         run_front_end(front_end);
+}
+
+// A mated or stalemated position has nothing to analyse: no thinking line, "." answers with an
+// empty status, "exit" ends the analysis, and the next position is analysed as usual.
+TEST(EngineFrontEnds, AnalysisOfAFinishedPosition) {
+    for (const char* finished :
+         {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+        SCOPED_TRACE(finished);
+        EngineProcess engine;
+        ASSERT_TRUE(engine.start({"-s", "-a"}));
+        ASSERT_TRUE(engine.send_all({"xboard", "protover 2", "new", "force",
+                                     std::string("setboard ") + finished, "post", "analyze", "."}));
+        Lines out;
+        ASSERT_TRUE(engine.sync(&out)) << engine.transcript();
+        Lines replies;
+        for (const std::string& line : out)
+            if (line.rfind("feature ", 0) != 0)
+                replies.push_back(line);
+        EXPECT_EQ(replies, Lines{"stat01: 0 0 0 0 0"});
+        ASSERT_TRUE(
+            engine.send_all({"exit", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "analyze"}));
+        ASSERT_NO_FATAL_FAILURE(
+            expect_analysis(&engine, mirror_of("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1")));
+        ASSERT_TRUE(engine.send("exit"));
+        ASSERT_TRUE(engine.sync()) << engine.transcript();
+    }
+}
+
+// Once the analysis has gone as deep as it goes it waits, reading commands as while thinking:
+// "." reports the last iteration whole, a move restarts it once, "go" is refused.
+TEST(EngineFrontEnds, AFinishedAnalysisWaitsAsWhileThinking) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start({"-s", "-a"}));
+    ASSERT_TRUE(
+        engine.send_all({"xboard", "protover 2", "new", "force",
+                         "setboard k7/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/7K w - - 0 1", "analyze"}));
+    Lines       seen;
+    std::string line;
+    ASSERT_TRUE(engine.read_until_prefix("12 ", &line, &seen)) << engine.transcript();
+    ASSERT_TRUE(engine.send("."));
+    ASSERT_TRUE(engine.read_until_prefix("stat01: ", &line)) << engine.transcript();
+    std::istringstream in(line.substr(8));
+    int                time = -1, nodes = -1, depth = -1, left = -1, total = -1;
+    ASSERT_TRUE(in >> time >> nodes >> depth >> left >> total) << line;
+    EXPECT_EQ(depth, 12);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(total, 3);  // Kh1's three steps: the pawns are locked
+
+    ASSERT_TRUE(engine.send("h1g1"));
+    Lines again;
+    ASSERT_TRUE(engine.read_until_prefix("12 ", &line, &again)) << engine.transcript();
+    seen.insert(seen.end(), again.begin(), again.end());
+    ASSERT_TRUE(engine.send("go"));
+    Lines replies;
+    ASSERT_TRUE(engine.sync(&replies)) << engine.transcript();
+    seen.insert(seen.end(), replies.begin(), replies.end());
+    Lines answered;
+    for (const std::string& reply : replies)
+        if (reply.rfind('#', 0) != 0)
+            answered.push_back(reply);
+    EXPECT_EQ(answered, Lines{"Error (command not legal now): go"});
+    int started = 0;
+    for (const std::string& l : seen)
+        started += l.rfind("2 ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(started, 2) << "the first analysis and the one the move restarted";
+    ASSERT_TRUE(engine.send("exit"));
+    ASSERT_TRUE(engine.sync()) << engine.transcript();
 }
 
 // "." while analysing answers with the protocol's status line, and the analysis goes on.

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "frontend/input.h"
+#include "platform/platform.h"
 #include "protocol/clock.h"
 #include "protocol/dispatch.h"
 #include "protocol/game.h"
 #include "rules/fen.h"
 #include "search/search.h"
+#include "support/input_pipe.h"
 #include "support/protocol_lines.h"
 #include "support/reset_state.h"
 #include "support/transcript.h"
@@ -104,6 +107,12 @@ TEST_F(AnyFrontEnd, OpeningsTheDefaultRefusesArePlayed) {
          {"Illegal move: e2e5", "Illegal move: e2e5"}, GAME_MODE_FORCE},
         {"a mating bare move ends the game", {"xboard", "force", "e2e4", "f7f6", "d2d4", "g7g5",
          "d1h5"}, {"1-0 {White mates}"}, GAME_MODE_NONE},
+        {"Black's mate is Black's win", {"xboard", "force", "f2f3", "e7e5", "g2g4", "d8h4"},
+         {"0-1 {Black mates}"}, GAME_MODE_NONE},
+        {"go in a mated position: its result, no search", {"xboard", "force",
+         "setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go"}, {"1-0 {White mates}"}, GAME_MODE_NONE},
+        {"go in a stalemate", {"xboard", "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go"},
+         {"1/2-1/2 {Stalemate}"}, GAME_MODE_NONE},
         {"result after the engine's own mate, and in force mode", {"xboard", "force",
          "e2e4", "result 1-0 {White mates}", "result 1-0 {Xboard adjudication}"}, {},
          GAME_MODE_NONE},
@@ -165,6 +174,58 @@ TEST_F(AnyFrontEnd, TakingBackInAnyModeAndAHandshakeSentAgain) {
     t = run_lines({"xboard", "protover 2", "xboard", "protover 2"});
     EXPECT_EQ(replies(t.output), Lines{});
     EXPECT_EQ(std::count(t.output.begin(), t.output.end(), "feature done=1"), 2);
+}
+
+// A command that changes the game while the engine thinks ends the search without a move;
+// once it has ended, the command acts as it would have at rest.
+TEST_F(AnyFrontEnd, ChangesWhileThinkingActAfterTheSearchWithoutAMove) {
+    // A search of this position lasts long enough to read the change.
+    const Lines game = {
+        "xboard", "force",
+        "setboard r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 6 5", "a2a3",
+        "a7a6"};
+    const char* changes[] = {"setboard 4k3/8/8/8/8/8/8/R3K3 b Q - 0 1",
+                             "usermove d2d4",
+                             "d2d3",
+                             "undo",
+                             "remove",
+                             "new",
+                             "variant knightmate",
+                             "white",
+                             "black",
+                             "force"};
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        // What the change does at rest.
+        reset_protocol_state();
+        any_front_end = 1;
+        run_lines(game);
+        run_lines({change});
+        const Board rest_board   = game_board;
+        const int   rest_side    = side_to_move;
+        const int   rest_mode    = game_mode;
+        const int   rest_variant = game_variant;
+        const int   rest_history = history_size();
+
+        reset_protocol_state();
+        any_front_end = 1;
+        run_lines(game);
+        // The search that "go" starts reads them, ends with no move, and then they act.
+        InputPipe input;
+        char*     none = nullptr;
+        ASSERT_EQ(input_poll_line(&none, 0), -1);
+        input.write_text(std::string(change) + "\n");
+        platform_sleep_ms(50);
+        const Transcript after = run_lines({"go"});
+        EXPECT_EQ(after.results, std::vector<int>{0});
+        EXPECT_EQ(replies(after.output), Lines{});
+        EXPECT_EQ(std::memcmp(&game_board, &rest_board, BOARD_POSITION_BYTES), 0);
+        EXPECT_EQ(side_to_move, rest_side);
+        EXPECT_EQ(game_mode, rest_mode);
+        EXPECT_EQ(game_variant, rest_variant);
+        EXPECT_EQ(history_size(), rest_history);
+        EXPECT_EQ(game_change_pending, 0);
+    }
 }
 
 TEST_F(AnyFrontEnd, WhiteAndBlackSetTheSideToMoveAndTheEngineTheOther) {

@@ -78,7 +78,7 @@ TEST_F(Dispatch, CommandRowsRefuseAndAnswerInOrder) {
         {Setup::Edit,      "undo",               0, {nl + "undo"}, 0},
         {Setup::Game,      "remove",             1, {nl + "remove"}, 0},
         {Setup::Edit,      "remove",             0, {nl + "remove"}, 0},
-        {Setup::Game,      "remove",             0, {}, 0},              // acts only in force mode
+        {Setup::Game,      "remove",             0, {}, 0},              // nothing stored yet
         {Setup::GameOver,  "retract",            0, {nl + "retract"}, 0},
         {Setup::Edit,      "retract",            0, {nl + "retract"}, 0},
         {Setup::Game,      "?",                  0, {nl + "?"}, 0},

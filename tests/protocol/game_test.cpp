@@ -123,24 +123,37 @@ TEST_F(Game, DoubleStepLeavesTheEnPassantMarker) {
     EXPECT_EQ(game_board.ep_y, 4);
 }
 
-TEST_F(Game, UserMoveThatMatesNamesTheSideOppositeTheEngine) {
+// The side that made the mating move wins, whichever side the engine last played: in force
+// mode a front end plays both sides' moves, and a game Black won must not be recorded as 1-0.
+TEST_F(Game, UserMoveThatMatesNamesTheSideThatMoved) {
     struct Case {
+        const char* moves[4];
+        const char* mate;
         int         engine;
         const char* log;
         const char* reply;
     };
+    // clang-format off
     const Case cases[] = {
-        {SIDE_BLACK, "White mates.", "1-0 {White mates}"},  // Black mated, but the engine is black
-        {SIDE_WHITE, "Black mates.", "0-1 {Black mates}"},
+        {{"f2f3", "e7e5", "g2g4"}, "d8h4", SIDE_BLACK, "Black mates.", "0-1 {Black mates}"},
+        {{"f2f3", "e7e5", "g2g4"}, "d8h4", SIDE_WHITE, "Black mates.", "0-1 {Black mates}"},
+        {{"e2e4", "f7f6", "d2d4", "g7g5"}, "d1h5", SIDE_BLACK, "White mates.", "1-0 {White mates}"},
+        {{"e2e4", "f7f6", "d2d4", "g7g5"}, "d1h5", SIDE_WHITE, "White mates.", "1-0 {White mates}"},
     };
+    // clang-format on
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reply);
+        SCOPED_TRACE(testing::Message() << c.reply << " engine " << c.engine);
         reset_protocol_state();
         transcript_new_game();
-        transcript_run({"force", "usermove f2f3", "usermove e7e5", "usermove g2g4"});
+        transcript_run({"force"});
+        for (const char* move : c.moves) {
+            if (move != nullptr) {
+                transcript_run({(std::string("usermove ") + move).c_str()});
+            }
+        }
         engine_side = c.engine;
         LogCapture       log;
-        const Transcript t = transcript_run({"usermove d8h4"});
+        const Transcript t = transcript_run({(std::string("usermove ") + c.mate).c_str()});
         EXPECT_EQ(t.output, Lines{c.reply});
         EXPECT_EQ(log.lines()[2], c.log);
         EXPECT_EQ(game_mode, GAME_MODE_NONE);
@@ -187,13 +200,31 @@ TEST_F(Game, RemoveTakesBackOneWhenOnlyOneIsStored) {
     EXPECT_EQ(side_to_move, SIDE_WHITE);
 }
 
-TEST_F(Game, RetractAndRemoveOutsideForceModeLeaveTheGame) {
+// While the engine plays, "remove" and "retract" take back the opponent's move and the
+// engine's answer, so the front end's board and the engine's stay one; after the game's end
+// "remove" changes nothing.
+TEST_F(Game, RetractAndRemoveOutsideForceModeTakeBackTwo) {
+    transcript_run({"force", "usermove e2e4", "usermove e7e5"});
+    const Board after_two = game_board;
+    transcript_run({"usermove g1f3", "usermove b8c6"});
+    game_leave_force_mode();  // as after the engine's answer
+    Transcript t = transcript_run({"retract"});
+    EXPECT_TRUE(t.output.empty());
+    EXPECT_TRUE(same_position(game_board, after_two));
+    EXPECT_EQ(side_to_move, SIDE_WHITE);
+    EXPECT_EQ(game_mode, GAME_MODE_ENGINE);
+    t = transcript_run({"remove"});
+    EXPECT_TRUE(t.output.empty());
+    EXPECT_TRUE(same_position(game_board, start_position(VARIANT_NORMAL)));
+    EXPECT_EQ(history_size(), 0);
+
     transcript_run({"force", "usermove e2e4", "usermove e7e5"});
     game_leave_force_mode();
-    const Board      before = game_board;
-    const Transcript t      = transcript_run({"retract", "remove"});
+    transcript_run({"result 1-0"});
+    const Board ended = game_board;
+    t                 = transcript_run({"remove"});
     EXPECT_TRUE(t.output.empty());
-    EXPECT_TRUE(same_position(game_board, before));
+    EXPECT_TRUE(same_position(game_board, ended));
     EXPECT_EQ(history_size(), 2);
 }
 
@@ -329,7 +360,7 @@ TEST_F(EngineTurn, NewDuringTheSearchStartsTheNewGameWithTheLinesAfterIt) {
 
     const Transcript t = transcript_run({"go"});
     EXPECT_EQ(protocol_lines(t.output), Lines{"pong 9"});  // no move for the old game
-    EXPECT_EQ(new_game_pending, 0);
+    EXPECT_EQ(game_change_pending, 0);
     EXPECT_EQ(game_variant, VARIANT_KNIGHTMATE);
     EXPECT_TRUE(same_position(game_board, start_position(VARIANT_KNIGHTMATE)));
     EXPECT_EQ(game_mode, GAME_MODE_ENGINE);
@@ -420,7 +451,7 @@ TEST_F(EngineTurn, NewWhileThinkingStartsTheNewGameWithoutAMove) {
     EXPECT_EQ(game_mode, GAME_MODE_ENGINE);
     EXPECT_EQ(side_to_move, SIDE_WHITE);
     EXPECT_EQ(greeting_sent, 0);
-    EXPECT_EQ(new_game_pending, 0);
+    EXPECT_EQ(game_change_pending, 0);
 }
 
 TEST_F(EngineTurn, QuitOrTheEndOfInputWhileThinkingAbandonsTheTurn) {

@@ -19,6 +19,29 @@ TEST(FenReader, EnPassantMarkerOnThePawnBeyondTheTarget) {
     EXPECT_EQ(board.ep_y, 3);
 }
 
+// A target that cannot be one is read as "-": a marker there would let d5 take on e6 and
+// remove what stands there and the pawn beyond at once, or step diagonally without taking.
+TEST(FenReader, EnPassantTargetThatCannotBeIsReadAsNone) {
+    const char* cases[][2] = {
+        {"4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6", "4k3/8/4n3/3Pp3/8/8/8/4K3 w - -"},  // target occupied
+        {"4k3/8/8/3Pn3/8/8/8/4K3 w - e6", "4k3/8/8/3Pn3/8/8/8/4K3 w - -"},      // no pawn beyond
+        {"4k3/8/8/3PP3/8/8/8/4K3 w - e6", "4k3/8/8/3PP3/8/8/8/4K3 w - -"},      // the mover's own
+        {"4k3/8/8/3Pp3/8/8/8/4K3 w - e3", "4k3/8/8/3Pp3/8/8/8/4K3 w - -"},      // the wrong row
+        {"4k3/8/8/8/5p2/8/8/4K3 b - e3", "4k3/8/8/8/5p2/8/8/4K3 b - -"},        // nothing beyond
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        Board read{};
+        Board none{};
+        int   side = 0;
+        char  error[FEN_ERROR_MAX];
+        ASSERT_EQ(fen_read(c[0], VARIANT_NORMAL, &read, &side, error), 0) << error;
+        ASSERT_EQ(fen_read(c[1], VARIANT_NORMAL, &none, &side, error), 0) << error;
+        EXPECT_EQ(read.ep_active, 0);
+        EXPECT_EQ(std::memcmp(&read, &none, BOARD_POSITION_BYTES), 0);
+    }
+}
+
 TEST(FenReader, RejectsMalformedText) {
     const char* bad[] = {
         "",
@@ -28,9 +51,8 @@ TEST(FenReader, RejectsMalformedText) {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQxq -",   // castling
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9",  // en passant
         "rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq -",   // M outside Knightmate
-        "4k3/8/8/3Pn3/8/8/8/4K3 w - e6",  // no pawn beyond the en-passant target
-        "4k3/8/8/3PP3/8/8/8/4K3 w - e6",  // the pawn beyond it is the mover's own
-        "4k3/8/8/8/5p2/8/8/4K3 b - e3",   // black to move, nothing beyond e3
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq -",    // a short last rank
+        "4k3/8/8/3Pp3/8/8/8/4K3 w - e",                           // half a square
     };
     for (const char* fen : bad) {
         SCOPED_TRACE(fen);

@@ -361,6 +361,16 @@ TEST(MoveGeneration, PieceListsAndCountsEqualTheWholeList) {
     }
 }
 
+// A marker no FEN sets (the reader drops a target that cannot be one): the pawn beyond the
+// target, a piece of the mover's own on it. No capture en passant is listed, nor counted.
+TEST(MoveGeneration, PieceCountsWithAMarkerBehindAnOwnPiece) {
+    Board board     = test_board("4k3/8/4N3/3Pp3/8/8/8/4K3 w - -");
+    board.ep_x      = 4;  // e5
+    board.ep_y      = 3;
+    board.ep_active = 1;
+    EXPECT_EQ(tree_mismatches(&board, SIDE_WHITE, 2, movegen_all, piece_lists_agree), 0);
+}
+
 // The search carries the royal pieces' squares and the occupied squares from node to node
 // instead of looking for them on every board. Along every line of the trees, the carried
 // facts and check answers equal those worked out afresh.

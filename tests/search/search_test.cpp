@@ -26,6 +26,9 @@ constexpr const char* WORKED = "7k/Q7/6K1/8/8/8/8/8 w";
 // White's king alone against no black piece: every move "stalemates" (Black has no move and
 // no royal piece), so each iteration costs one node per legal root move.
 constexpr const char* LONE_KING = "8/8/8/8/8/8/8/K7 w";
+// Locked pawns, the kings shut in behind them: every node has a few replies and polls from depth
+// 4 on, and depth 12 is reached soon.
+constexpr const char* LOCKED = "k7/8/8/1p1p1p1p/pPpPpPpP/P1P1P1P1/8/7K w";
 
 Board board_from_fen(const char* fen) {
     Board board{};
@@ -452,7 +455,8 @@ TEST_F(Search, DepthScheduleBySearchCountAndClock) {
 // Analysis deepens as far as the third search of a game, sends a thinking line per iteration
 // without "post", ignores the clock and the depth limit of play, and is no search of the game.
 TEST_F(Search, AnalysisDeepensWithThinkingLinesAndLeavesTheGamesCount) {
-    const Board board  = board_from_fen(LONE_KING);
+    use_input("");  // nothing arrives while it thinks
+    const Board board  = board_from_fen(LOCKED);
     search_count       = 1;
     search_depth_max   = 3;
     clock_seconds_left = 1;  // would stop any search of the game at its first poll
@@ -475,7 +479,7 @@ TEST_F(Search, AnAnalysisStoppedByACommandSendsNoLineForTheIterationAndReadsNoMo
     any_front_end   = 1;
     analysis_active = 1;
     ASSERT_NO_FATAL_FAILURE(feed_while_thinking("exit\nping 5\n"));
-    const Board   board = board_from_fen(WORKED);
+    const Board   board = board_from_fen(LOCKED);
     StdoutCapture capture;
     EXPECT_EQ(search_analyse(&board, SIDE_WHITE), 0);
     std::vector<int>  depths;

@@ -8,18 +8,18 @@
 #include "search/search.h"
 
 void reset_protocol_state() {
-    protocol_state     = 0;
-    colors_accepted    = 0;
-    usermove_accepted  = 0;
-    negotiation_closed = 0;
-    post_thinking      = 0;
-    edit_mode          = 0;
-    edit_side          = SIDE_WHITE;
-    greeting_sent      = 0;
-    new_game_pending   = 0;
-    any_front_end      = 0;
-    analysis_active    = 0;
-    analysis_restart   = 0;
+    protocol_state      = 0;
+    colors_accepted     = 0;
+    usermove_accepted   = 0;
+    negotiation_closed  = 0;
+    post_thinking       = 0;
+    edit_mode           = 0;
+    edit_side           = SIDE_WHITE;
+    greeting_sent       = 0;
+    game_change_pending = 0;
+    any_front_end       = 0;
+    analysis_active     = 0;
+    analysis_restart    = 0;
 
     game_board   = Board{};
     side_to_move = 0;
