@@ -50,6 +50,7 @@
 #include "protocol/game.h"
 #include "protocol/greeting.h"
 #include "protocol/negotiation.h"
+#include "protocol/uci.h"
 #include "rules/fen.h"
 #include "rules/move.h"
 #include "search/search.h"
@@ -851,6 +852,8 @@ int command_line(char* line, int searching) {
 
 int dispatch_command(char* line, int searching) {
     log_write_formatted("stdin: %s\n", line);
+    if (uci_claims_line(line))
+        return uci_dispatch(line, searching);
     return command_line(line, searching);
 }
 
