@@ -317,9 +317,12 @@ std::string engine_move(const std::string& output) {
 // A UCI "go" answers for the position before it first, whatever the lines read while thinking
 // do afterwards: a legal move, or "0000" when there is none.
 void referee_uci(const Referee& ref, const std::string& output) {
-    const std::size_t at = output.find("bestmove ");
+    // The first line that begins with the word (an "info string" may quote it).
+    std::size_t at = output.rfind("bestmove ", 0) == 0 ? 0 : output.find("\nbestmove ");
     if (at == std::string::npos)
         return;  // the input ended before the answer
+    if (at > 0)
+        ++at;
     const std::string best = output.substr(at + 9, output.find('\n', at) - at - 9);
     Board             work{};
     movegen_legal(&work, &ref.before, ref.side_before);
