@@ -13,9 +13,10 @@ set(wasm_program_options
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_platform_message_in,_platform_message_end
     "SHELL:--pre-js ${wasm_pre_js}")
 
+# The package's engine runs in a browser's Web Worker and in node's worker threads alike.
 add_executable(quorvanel-web frontend/main.cpp)
 target_link_libraries(quorvanel-web PRIVATE quorvanel_core)
-target_link_options(quorvanel-web PRIVATE -sENVIRONMENT=web,worker)
+target_link_options(quorvanel-web PRIVATE -sENVIRONMENT=web,worker,node)
 foreach(target quorvanel quorvanel-bench quorvanel_tests quorvanel-web)
     if(NOT TARGET ${target})
         continue()
@@ -27,11 +28,16 @@ foreach(target quorvanel quorvanel-bench quorvanel_tests quorvanel-web)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${wasm_pre_js})
 endforeach()
 
-# Called on the page's own thread, which may not block: no thread of its own is started.
-add_executable(quorvanel-rules web/rules.cpp)
-target_link_libraries(quorvanel-rules PRIVATE quorvanel_tools)
+# Called on the page's own thread, which may not block. Built from its sources without
+# threads: a module without shared memory loads on any page, cross-origin isolated or not.
+file(GLOB rules_sources CONFIGURE_DEPENDS rules/*.cpp)
+add_executable(quorvanel-rules web/rules.cpp tools/game_mirror.cpp frontend/str.cpp ${rules_sources})
+target_include_directories(quorvanel-rules PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+get_target_property(rules_compile_options quorvanel-rules COMPILE_OPTIONS)
+list(REMOVE_ITEM rules_compile_options -pthread)
+set_target_properties(quorvanel-rules PROPERTIES COMPILE_OPTIONS "${rules_compile_options}")
 target_link_options(quorvanel-rules PRIVATE
-    -pthread -sINITIAL_MEMORY=64MB -sMODULARIZE=1 -sEXPORT_NAME=QuorvanelRules
+    -sINITIAL_MEMORY=16MB -sMODULARIZE=1 -sEXPORT_NAME=QuorvanelRules
     -sENVIRONMENT=web,worker,node -sEXPORTED_FUNCTIONS=_web_rules_position
     -sEXPORTED_RUNTIME_METHODS=ccall)
 
@@ -53,7 +59,6 @@ endif()
 # this build, and the engine takes the launcher's folder for its own (its log goes there), as
 # a copy of the Linux program does. The end-to-end tests run copies of the engine this way.
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/quorvanel-launcher.js CONTENT
-"// Starts the WebAssembly engine built in ${CMAKE_BINARY_DIR}; run it with
-// node --no-experimental-fetch.
+"// Starts the WebAssembly engine built in ${CMAKE_BINARY_DIR}; run it with node.
 require(\"$<TARGET_FILE:quorvanel>\");
 ")

@@ -23,6 +23,10 @@ int platform_exe_path(char* buf, int size) {
     return static_cast<int>(got);
 }
 
+std::int64_t platform_time_seconds() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
 void platform_sleep_ms(int ms) {
     if (ms <= 0)
         return;

@@ -1,5 +1,6 @@
 // Operating-system services that POSIX systems and emscripten's POSIX layer provide alike:
-// threads, the monotonic clock and the time of day.
+// threads, the monotonic clock and the local time. The time of day itself is the system's
+// own (platform_posix.cpp, platform_wasm.cpp).
 #include "platform/platform.h"
 
 #include <ctime>
@@ -28,10 +29,6 @@ std::uint32_t platform_tick_ms() {
     const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                              static_cast<std::uint64_t>(now.tv_nsec / 1000000);
     return static_cast<std::uint32_t>(ms);
-}
-
-std::int64_t platform_time_seconds() {
-    return static_cast<std::int64_t>(std::time(nullptr));
 }
 
 int platform_local_time(std::int64_t t, PlatformLocalTime* out) {

@@ -11,9 +11,11 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -148,6 +150,19 @@ void claim_release(int fd) {
     }
 }
 
+// The time of day in whole seconds, as a thread of its own reads it from the runtime's clock
+// every SECONDS_REFRESH_MS. The search asks for the time at every node that polls, and
+// each call into JavaScript's clock costs as much as a node's own work.
+constexpr int             SECONDS_REFRESH_MS = 20;
+std::atomic<std::int64_t> seconds_now{0};
+
+void keep_seconds(void*) {
+    for (;;) {
+        seconds_now.store(static_cast<std::int64_t>(std::time(nullptr)), std::memory_order_relaxed);
+        platform_sleep_ms(SECONDS_REFRESH_MS);
+    }
+}
+
 }  // namespace
 
 // Called by JavaScript on its own thread: size bytes for standard input.
@@ -178,6 +193,15 @@ int platform_exe_path(char* buf, int size) {
         buf, size);
 #pragma clang diagnostic pop
     return static_cast<int>(std::strlen(buf));
+}
+
+std::int64_t platform_time_seconds() {
+    static const bool kept = [] {
+        seconds_now.store(static_cast<std::int64_t>(std::time(nullptr)));
+        return platform_thread_start(keep_seconds, nullptr) == 0;
+    }();
+    return kept ? seconds_now.load(std::memory_order_relaxed)
+                : static_cast<std::int64_t>(std::time(nullptr));
 }
 
 void platform_sleep_ms(int ms) {

@@ -20,12 +20,12 @@ export function launchChromium() {
     })
 }
 
-// The rules after a game's moves, as the page gets them. The module is handed its code:
+// The rules after a game's moves from the start, or from fen, as the page gets them. The module is handed its code:
 // emscripten 3.1.6's loader would fetch it with node's fetch, which cannot read files.
 export async function loadRules() {
     const QuorvanelRules = createRequire(import.meta.url)(`${webOut}/site/quorvanel-rules.js`)
     const module = await QuorvanelRules({wasmBinary: readFileSync(`${webOut}/site/quorvanel-rules.wasm`)})
     const codes = {normal: 1, knightmate: 2}
-    return (variant, moves) => JSON.parse(module.ccall(
-        "web_rules_position", "string", ["number", "string"], [codes[variant], moves.join(" ")]))
+    return (variant, moves, fen = "") => JSON.parse(module.ccall(
+        "web_rules_position", "string", ["number", "string", "string"], [codes[variant], fen, moves.join(" ")]))
 }

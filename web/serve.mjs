@@ -1,6 +1,7 @@
 // Serves a folder on localhost with the headers that make a page cross-origin isolated, which
 // the engine's threads (Web Workers sharing memory) need: node serve.mjs FOLDER [PORT].
-// PORT 0 takes a free port; the address served is printed once listening.
+// PORT 0 takes a free port; the address served is printed once listening. serve(folder,
+// port, {isolated: false}) serves without those headers, as a plain static host does.
 import {createServer} from "node:http"
 import {readFile} from "node:fs/promises"
 import {extname, join, normalize, resolve, sep} from "node:path"
@@ -12,7 +13,7 @@ const TYPES = {
     ".json": "application/json", ".png": "image/png"
 }
 
-export function serve(folder, port) {
+export function serve(folder, port, {isolated = true} = {}) {
     const root = resolve(folder)
     const server = createServer(async (request, response) => {
         const path = decodeURIComponent(new URL(request.url, "http://localhost").pathname)
@@ -23,11 +24,9 @@ export function serve(folder, port) {
         }
         try {
             const body = await readFile(file)
-            response.writeHead(200, {
-                "Content-Type": TYPES[extname(file)] || "application/octet-stream",
-                "Cross-Origin-Opener-Policy": "same-origin",
-                "Cross-Origin-Embedder-Policy": "require-corp"
-            })
+            const isolation = isolated
+                ? {"Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp"} : {}
+            response.writeHead(200, {"Content-Type": TYPES[extname(file)] || "application/octet-stream", ...isolation})
             response.end(body)
         } catch {
             response.writeHead(404).end()
