@@ -34,6 +34,7 @@ int uci_variant = VARIANT_NORMAL;
 
 namespace {
 
+int go_running    = 0;  // 1 while a "go" searches
 int stop_received = 0;  // 1 once "stop" (or "quit") came during the current "go"
 int quit_received = 0;  // 1 once "quit" came during the current "go": the engine ends after it
 
@@ -232,8 +233,10 @@ int go_command(const std::vector<std::string>& words) {
     uci_info_clear();
     clock_any_start_search(budget_of(limits, time_left), limits.nodes > 0 ? limits.nodes : 0);
     std::string best;
-    const int   result = search_position(limits, &best);
-    search_depth_max   = 0;
+    go_running       = 1;
+    const int result = search_position(limits, &best);
+    go_running       = 0;
+    search_depth_max = 0;
     if (limits.infinite || best.empty())
         best = fallback_move();
     // Also when the input ended meanwhile: the answer to the "go" is the best found so far.
@@ -290,12 +293,20 @@ int run_waiting_lines() {
 }  // namespace
 
 bool uci_claims_line(const char* line) {
-    if (uci_active == 1)
-        return true;
-    if (any_front_end != 1 || protocol_state != 0)
+    if (uci_active == 0 && (any_front_end != 1 || protocol_state != 0))
         return false;
     char word[DISPATCH_WORD_MAX + 1];
     dispatch_command_word(line, word);
+    if (uci_active == 1) {
+        if (std::string(word) != "xboard" || go_running == 1)
+            return true;
+        // A front end that tries "uci" first and then speaks CECP: the session is CECP's from
+        // here, "xboard" its first line.
+        uci_active    = 0;
+        post_thinking = 0;
+        uci_position_forget();
+        return false;
+    }
     if (std::string(word) != "uci")
         return false;
     uci_active    = 1;

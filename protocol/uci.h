@@ -13,6 +13,7 @@ extern int uci_variant;  // the variant UCI_Variant chose: 1 normal chess, 2 Kni
 
 // Whether the line goes to UCI: once the session speaks it, or when the line is the session's
 // first in the mode for any front end and its word is "uci" (which turns the session to UCI).
+// "xboard" outside a search turns a UCI session back to CECP, whose first line it then is.
 [[nodiscard]] bool uci_claims_line(const char* line);
 // Handles one line of a UCI session, searching 1 while the engine thinks: the dispatcher's
 // result codes (0 go on, -1 end, -2 stop and play).

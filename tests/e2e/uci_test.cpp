@@ -126,6 +126,19 @@ TEST(EngineUci, UciFirstLineOutsideTheModeIsAnsweredAsBefore) {
     EXPECT_EQ(replies, Lines{"Error (unknown command): uci"});
 }
 
+// A front end that tries "uci" first and then speaks CECP gets CECP from its "xboard" on.
+TEST(EngineUci, XboardAfterTheUciHandshakeTurnsTheSessionToCecp) {
+    EngineProcess engine;
+    ASSERT_TRUE(start_uci(&engine));
+    ASSERT_TRUE(engine.send_all({"xboard", "protover 2", "new", "post", "usermove e2e4"}));
+    std::string move;
+    ASSERT_TRUE(engine.read_until_prefix("move ", &move));
+    GameMirror after_e4 = position_of(VARIANT_NORMAL, nullptr, {"e2e4"});
+    EXPECT_TRUE(legal_in(after_e4, move.substr(5))) << move;
+    Lines replies;
+    ASSERT_TRUE(engine.sync(&replies));
+}
+
 struct GoCase {
     const char* go;
     bool        infinite;  // stopped after its first thinking line
