@@ -1,11 +1,18 @@
 // Operating-system services that POSIX systems and emscripten's POSIX layer provide alike:
-// threads, the monotonic clock and the local time. The time of day itself is the system's
-// own (platform_posix.cpp, platform_wasm.cpp).
+// threads, the monotonic clock, the local time, and the log file's claim and append. The time
+// of day itself is the system's own (platform_posix.cpp, platform_wasm.cpp).
 #include "platform/platform.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include "platform/platform_unix.h"
 
 namespace {
 
@@ -57,4 +64,41 @@ int platform_thread_start(void (*body)(void*), void* arg) {
         return -1;
     }
     return 0;
+}
+
+int platform_file_claim(const char* path) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    if (platform_file_lock_taken(path, fd)) {
+        close(fd);
+        return PLATFORM_FILE_TAKEN;
+    }
+    // A file that cannot be cut (a device) is written as it is.
+    const int cut = ftruncate(fd, 0);
+    static_cast<void>(cut);
+    return fd;
+}
+
+int platform_file_append_line(const char* path, const char* text) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    char  line_end[] = "\n";
+    iovec parts[2]   = {{const_cast<char*>(text), std::strlen(text)}, {line_end, 1}};
+    // One write keeps the entry whole; a failed write is ignored like any log error.
+    const ssize_t written = writev(fd, parts, 2);
+    static_cast<void>(written);
+    close(fd);
+    return 0;
+}
+
+int platform_fd_read(int fd, char* buf, int size) {
+    for (;;) {
+        const ssize_t got = read(fd, buf, static_cast<std::size_t>(size));
+        if (got >= 0)
+            return static_cast<int>(got);
+        if (errno != EINTR)
+            return -1;
+    }
 }

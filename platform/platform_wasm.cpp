@@ -9,6 +9,7 @@
 // written there is printed, or posted as a message, whole. The pipes that platform_pipe opens
 // are byte pipes of the same kind; every other descriptor is a file of the runtime's.
 #include "platform/platform.h"
+#include "platform/platform_unix.h"
 
 #include <algorithm>
 #include <atomic>
@@ -217,30 +218,8 @@ int platform_console_init() {
     return 0;  // output goes to JavaScript, which has no broken pipes to signal
 }
 
-int platform_file_claim(const char* path) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    if (!claim_take(path, fd)) {
-        close(fd);
-        return PLATFORM_FILE_TAKEN;
-    }
-    const int cut = ftruncate(fd, 0);
-    static_cast<void>(cut);
-    return fd;
-}
-
-int platform_file_append_line(const char* path, const char* text) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    // One write keeps the entry whole; a failed write is ignored like any log error.
-    std::string entry(text);
-    entry += '\n';
-    const ssize_t written = write(fd, entry.data(), entry.size());
-    static_cast<void>(written);
-    close(fd);
-    return 0;
+bool platform_file_lock_taken(const char* path, int fd) {
+    return !claim_take(path, fd);
 }
 
 int platform_read(int fd, char* buf, int size) {
@@ -248,13 +227,7 @@ int platform_read(int fd, char* buf, int size) {
     BytePipe* const pipe    = pipe_of(fd, &writing);
     if (pipe != nullptr)
         return writing ? -1 : pipe_read(*pipe, buf, size);
-    for (;;) {
-        const ssize_t got = read(fd, buf, static_cast<std::size_t>(size));
-        if (got >= 0)
-            return static_cast<int>(got);
-        if (errno != EINTR)
-            return -1;
-    }
+    return platform_fd_read(fd, buf, size);
 }
 
 int platform_pipe(int fds[2]) {

@@ -62,6 +62,21 @@ inline constexpr std::size_t BOARD_POSITION_BYTES = offsetof(Board, link);
 
 extern int game_variant;  // 1 normal chess, 2 Knightmate; set by game control
 
+// The kind that jumps like a knight and the kind that steps like a king: the knight and the king
+// in normal chess, swapped in Knightmate, where the royal piece jumps.
+inline PieceKind board_leaper_kind() {
+    return game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
+}
+inline PieceKind board_stepper_kind() {
+    return game_variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : KIND_KING;
+}
+
+// The way a side's pawns go along a file: White's toward row 0, any other side's toward row 7. A
+// pawn takes one step that way onto a file beside its own.
+constexpr int board_pawn_forward(int side) {
+    return side == SIDE_WHITE ? -1 : +1;
+}
+
 // The other side of a side: 2 for 1, 1 for anything else.
 constexpr Side board_other_side(Side side) {
     return side == SIDE_WHITE ? SIDE_BLACK : SIDE_WHITE;
@@ -90,7 +105,7 @@ constexpr bool board_castling_step(int fx, int fy, int tx, int ty) {
 
 // En passant: the pawn that has just double-stepped (marked by ep_x, ep_y while ep_active is 1)
 // may be taken, for one reply only, by a pawn beside it on its row, which moves onto its file
-// one row ahead, as if the marked pawn had stepped once. The three below state the rule for
+// one row ahead, as if the marked pawn had stepped once. The four below state the rule for
 // every other function.
 // Whether (x, y) holds the marked pawn: a pawn moving from row y onto file x takes it.
 constexpr bool board_marked_pawn_at(const Board* board, int x, int y) {
@@ -108,6 +123,17 @@ constexpr std::uint64_t board_en_passant_takers(const Board* board) {
         return 0;
     const std::uint64_t marked = board_square_bit(board->ep_x, board->ep_y);
     return marked << 8 | marked >> 8;
+}
+// Whether side's pawns beside the marked pawn may take it: it is another side's, and the square
+// behind it, where the taker lands, is on the board and holds none of side's pieces.
+constexpr bool board_en_passant_open(const Board* board, int side) {
+    const int behind = board->ep_y + board_pawn_forward(side);
+    if (board->ep_active != 1 || behind < 0 || behind > 7)
+        return false;
+    const Square& marked = board->squares[board->ep_x][board->ep_y];
+    const Square& target = board->squares[board->ep_x][behind];
+    return marked.kind != KIND_EMPTY && marked.side != side &&
+           (target.kind == KIND_EMPTY || target.side != side);
 }
 
 // Copies the position part of src over dst; dst->link keeps its value.

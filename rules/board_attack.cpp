@@ -29,8 +29,8 @@ unsigned line_attacker_kinds(int d, bool one_step, int attacker) {
     unsigned   kinds    = kind_bit(KIND_QUEEN) | kind_bit(diagonal ? KIND_BISHOP : KIND_ROOK);
     if (!one_step)
         return kinds;
-    kinds |= kind_bit(game_variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : KIND_KING);
-    if (diagonal && BOARD_RAY_STEPS[d].dy == (attacker == SIDE_WHITE ? +1 : -1))
+    kinds |= kind_bit(board_stepper_kind());
+    if (diagonal && BOARD_RAY_STEPS[d].dy == -board_pawn_forward(attacker))
         kinds |= kind_bit(KIND_PAWN);
     return kinds;
 }
@@ -57,7 +57,7 @@ bool line_attacks(const Square* squares, int i, int attacker) {
 
 // The piece of attacker that jumps like a knight stands a jump away from square i.
 bool jump_attacks(const Square* squares, int i, int attacker) {
-    const PieceKind     leaper  = game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
+    const PieceKind     leaper  = board_leaper_kind();
     const BoardTargets& targets = board_knight_targets[i];
     for (int k = 0; k < targets.count; ++k) {
         const Square& sq = squares[targets.squares[k]];
@@ -128,10 +128,10 @@ bool board_attacked_by_sets(const Board* board, int x, int y, int attacker,
     const int           i         = board_square_index(x, y);
     const std::uint64_t attackers = occupancy.of_side[attacker] & ~lifted;
     const std::uint64_t occupied  = board_occupied(occupancy) & ~lifted;
-    const PieceKind     leaper    = game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
-    const PieceKind     stepper   = game_variant == VARIANT_KNIGHTMATE ? KIND_KNIGHT : KIND_KING;
-    // A pawn takes diagonally forward: White towards row 0, Black towards row 7.
-    const int     pawn_row     = attacker == SIDE_WHITE ? y + 1 : y - 1;
+    const PieceKind     leaper    = board_leaper_kind();
+    const PieceKind     stepper   = board_stepper_kind();
+    // A pawn attacks from one row behind the square, on a file beside it.
+    const int     pawn_row     = y - board_pawn_forward(attacker);
     std::uint64_t pawn_squares = 0;
     for (const int px : {x - 1, x + 1})
         if (board_on_board(px, pawn_row))
@@ -176,7 +176,7 @@ RoyalSafety safety_of_royals(const Board* board, const BoardOccupancy& occupancy
     safety.has_royal         = true;
     const Square*   squares  = &board->squares[0][0];
     const int       attacker = board_other_side(static_cast<Side>(side));
-    const PieceKind leaper   = game_variant == VARIANT_KNIGHTMATE ? KIND_KING : KIND_KNIGHT;
+    const PieceKind leaper   = board_leaper_kind();
     const RoyalRays rays     = walk_royal_rays(squares, occupancy, royal, side);
     safety.attacked =
         rays.line_attacks ||

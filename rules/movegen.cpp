@@ -123,17 +123,16 @@ bool filter_drops(const G& g, int fx, int fy, int tx, int ty, int promotion, int
     if (board_move_surely_safe(g.safety, g.board, fx, fy, tx))
         return false;
     const Side mover = g.board->squares[fx][fy].side;
-    if (g.occupancy != nullptr &&
-        board_royal_steps_first(g.safety, g.board, *g.occupancy, fx, fy, tx, ty, mover))
-        return board_royal_step_attacked(g.board, *g.occupancy, fx, fy, tx, ty, mover);
-    // The fast filter's trial knows where the royal piece stood, so it needs not look for it
-    // on the copy.
-    ++movegen_trials;
-    const Move move = make_move_fields(fx, fy, tx, ty, promotion, double_step);
-    Board      copy;
-    board_copy_position(&copy, g.board);
-    board_make_listed_move(&copy, move);
-    return board_royal_attacked_after(g.safety, g.board, &copy, move, mover);
+    return board_move_exposes_royal(g.safety, g.board, g.occupancy, fx, fy, tx, ty, mover, [&] {
+        // The fast filter's trial knows where the royal piece stood, so it needs not look for
+        // it on the copy.
+        ++movegen_trials;
+        const Move move = make_move_fields(fx, fy, tx, ty, promotion, double_step);
+        Board      copy;
+        board_copy_position(&copy, g.board);
+        board_make_listed_move(&copy, move);
+        return board_royal_attacked_after(g.safety, g.board, &copy, move, mover);
+    });
 }
 
 // Small enough to be inlined into every generator: the search generates without the filter.
@@ -190,7 +189,7 @@ template <class G> void gen_pawn(G& g, int x, int y) {
     const Square* squares = &b->squares[0][0];
     const Side    side    = squares[board_square_index(x, y)].side;
     const bool    white   = side == SIDE_WHITE;
-    const int     d       = white ? -1 : +1;
+    const int     d       = board_pawn_forward(side);
     const int     ahead   = y + d;
     if (ahead < 0 || ahead > 7)
         return;  // a pawn on its last row has no move
@@ -222,8 +221,7 @@ template <class G> void gen_pawn(G& g, int x, int y) {
         if (enemy(target))
             advance(tx);
         // en passant: the pawn beside us has just made its double step
-        if (board_marked_pawn_at(b, tx, y) && enemy(target - d) &&
-            (squares[target].kind == KIND_EMPTY || enemy(target)))
+        if (board_marked_pawn_at(b, tx, y) && board_en_passant_open(b, side))
             gate(g, x, y, tx, ahead);
     }
 }
@@ -492,8 +490,8 @@ int pawns_moves(const Board* board, std::uint64_t pawns, Side side, std::uint64_
     const std::uint64_t enemy    = occupied & ~own;
     const std::uint64_t movers   = pawns & ~row_squares(last_row);
     // A square index grows by 1 a row toward Black's side (y + 1) and by 8 a file to the right.
-    const auto ahead = [white](std::uint64_t set, int files) {
-        const int shift = 8 * files + (white ? -1 : 1);
+    const auto ahead = [side](std::uint64_t set, int files) {
+        const int shift = 8 * files + board_pawn_forward(side);
         return shift > 0 ? set << shift : set >> -shift;
     };
     const std::uint64_t steps   = ahead(movers, 0) & empty;
@@ -501,13 +499,9 @@ int pawns_moves(const Board* board, std::uint64_t pawns, Side side, std::uint64_
     int                 count   = pawn_targets_moves(steps, last_row) + count_squares(doubles) +
                 pawn_targets_moves(ahead(movers, -1) & enemy, last_row) +
                 pawn_targets_moves(ahead(movers, 1) & enemy, last_row);
-    // The capture en passant: the marked pawn another side's, the square behind it on the
-    // board and not one of own, a pawn of ours beside it (on neither pawn's last row).
-    const int x      = board->ep_x;
-    const int y      = board->ep_y;
-    const int behind = y + (white ? -1 : 1);
-    if (board->ep_active == 1 && behind >= 0 && behind <= 7 &&
-        (enemy & board_square_bit(x, y)) != 0 && (own & board_square_bit(x, behind)) == 0)
+    // The capture en passant, by a pawn of ours beside the marked pawn (on neither pawn's last
+    // row).
+    if (board_en_passant_open(board, side))
         count += count_squares(movers & board_en_passant_takers(board));
     return count;
 }

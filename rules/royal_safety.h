@@ -72,6 +72,20 @@ struct RoyalSafety {
                                   board_square_bit(fx, fy));
 }
 
+// Whether the move from (fx, fy) to (tx, ty), one that may leave mover's royal piece attacked,
+// does: the royal piece's own step (board_royal_steps_first) is answered from board's occupancy
+// without playing the move, where the caller has it; any other move by trial(), which plays it.
+// The legality filter, the search's nodes and its leaves all decide so.
+template <class Trial>
+[[nodiscard]] inline bool board_move_exposes_royal(const RoyalSafety& safety, const Board* board,
+                                                   const BoardOccupancy* occupancy, int fx, int fy,
+                                                   int tx, int ty, Side mover, Trial&& trial) {
+    if (occupancy != nullptr &&
+        board_royal_steps_first(safety, board, *occupancy, fx, fy, tx, ty, mover))
+        return board_royal_step_attacked(board, *occupancy, fx, fy, tx, ty, mover);
+    return trial();
+}
+
 // Whether mover's royal piece is attacked in after (board_in_check(after, mover) == 0) for the
 // same boards; with before's occupancy given, the attack test is answered from after's
 // occupancy worked out from it (board_attacked_by_sets). Callers ask board_royal_steps_first

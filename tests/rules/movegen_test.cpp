@@ -694,6 +694,24 @@ Texts generated_texts(const Board& work) {
     return texts;
 }
 
+// A set-up position may mark a pawn whose target square holds a piece of the side to move (the
+// FEN reader never gives one): no pawn takes en passant onto it, in the list or in the count.
+TEST(MoveGeneration, EnPassantNeverOntoAnOwnPiece) {
+    Board board         = test_board("4k3/8/3N4/3pP3/8/8/8/4K3 w - -");
+    board.ep_active     = 1;  // the black pawn on d5 has just double-stepped
+    board.ep_x          = 3;
+    board.ep_y          = 3;
+    const Texts literal = LiteralGenerator(&board, SIDE_WHITE).moves();
+    Board       work{};
+    movegen_all(&work, &board, SIDE_WHITE);
+    EXPECT_EQ(generated_texts(work), literal);
+    movepool_free_list(&work);
+    const BoardOccupancy occupancy = board_occupancy(&board);
+    EXPECT_EQ(movegen_pieces_count(&board, board_royal_safety(&board, SIDE_WHITE), occupancy,
+                                   SIDE_WHITE, occupancy.of_side[SIDE_WHITE]),
+              static_cast<int>(literal.size()));
+}
+
 TEST(MoveGeneration, ListEqualsSteppingFromEverySquare) {
     // Pieces on every edge and corner, castling both ways, en passant and promotions.
     const TestTree trees[] = {
