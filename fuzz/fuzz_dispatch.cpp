@@ -2,21 +2,23 @@
 //
 // The first byte picks a preamble that brings the engine into one of its modes (before the
 // handshake, after "xboard", negotiated, in a game of either variant, in force mode, in edit
-// mode, after the game's end), some of them in the mode for any front end. The rest is lines, one per LF, handed to dispatch_command as
+// mode, after the game's end), some of them in the mode for any front end, three of those in a
+// UCI session (a first line "uci"). The rest is lines, one per LF, handed to dispatch_command as
 // the main loop would. A line that starts with byte 0x01 instead arrives while the engine
 // thinks: it goes through the input channel, written just before the next "go" or
 // "usermove", and the search reads it at its poll points; a line 0x01 0x04 instead closes the
 // channel, so the search meets the end of its input.
 //
 // How every search is bounded: before each line is dispatched, the channel receives "?"
-// lines, MOVE_NOW_PER_TURN for each search the line may start (the line itself, and every
+// lines ("stop" in a UCI session), MOVE_NOW_PER_TURN for each search the line may start (the line itself, and every
 // line read while thinking that starts a turn as the engine reads it), and as many again
 // for a search nobody foresaw; after the line the channel is emptied. So whatever line
 // starts a search, the search finds a "?" at its first poll and ends, unless the input ended
 // first, which ends the engine. The harness tells a turn with the dispatcher's own reading
 // of the command word, so no spelling can start a search it did not count. An analysis
 // ("analyze", in the mode for any front end) takes no "?": it is fed "exit" behind the lines
-// it reads, and ends there.
+// it reads, and ends there. In a UCI session the first best move a "go" sends must be a legal
+// move of the position before it (or "0000" when there is none).
 // After each line the engine's modes, the game's board and the move pool must hold designed
 // values, and every line the engine wrote must have one of its designed forms.
 #include <algorithm>
@@ -37,6 +39,7 @@
 #include "protocol/clock.h"
 #include "protocol/dispatch.h"
 #include "protocol/game.h"
+#include "protocol/uci.h"
 #include "rules/move.h"
 #include "rules/movegen.h"
 #include "rules/movepool.h"
@@ -80,6 +83,10 @@ constexpr Preamble PREAMBLES[] = {
     {false, true,  {"xboard", "protover 2", "new", "force", nullptr}},  // nothing accepted
     {false, true,  {"xboard", "variant knightmate", "force", "e2e4", nullptr}},
     {false, true,  {"xboard", "force", "setboard 4k3/8/8/8/8/8/4p3/R3K3 b Q - 0 1", nullptr}},
+    {false, true,  {"uci", nullptr}},                      // a UCI session
+    {false, true,  {"uci", "position startpos moves e2e4 e7e5 e1e2", nullptr}},
+    {false, true,  {"uci", "setoption name UCI_Variant value knightmate",
+                    "position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", nullptr}},
 };
 // clang-format on
 
@@ -168,7 +175,8 @@ constexpr const char* OUTPUT_FORMS[] = {
     "Error (unknown command): ", "Error (unknown variant): ", "Error (incompatible): ",
     "Illegal move", "tellusererror ", "tellall ", "feature ", "resign", "1-0 {White mates}",
     "0-1 {Black mates}", "1/2-1/2 {Stalemate}", "If you're just some human", "Use XBoard",
-    "stat01: ",
+    "stat01: ", "id name ", "id author ", "option name ", "uciok", "readyok", "info ",
+    "bestmove ",
 };
 // clang-format on
 
@@ -207,6 +215,8 @@ bool is_move_text(const std::string& text) {
 void check_output_line(const std::string& line) {
     if (line.rfind("move ", 0) == 0 && !is_move_text(line.substr(5)))
         fuzz_fail("the engine sent a move that is no move text");
+    if (line.rfind("bestmove ", 0) == 0 && line != "bestmove 0000" && !is_move_text(line.substr(9)))
+        fuzz_fail("the engine sent a best move that is no move text");
     if (line.rfind("Error (internal error)", 0) == 0)
         fuzz_fail("the engine found no move to play in a running game");
     if (is_thinking_line(line))
@@ -238,6 +248,7 @@ struct Referee {
     Board before{};
     int   side_before    = 0;
     int   history_before = 0;
+    int   variant_before = 0;
 };
 
 bool same_position(const Board& a, const Board& b) {
@@ -293,14 +304,15 @@ void referee_thinking_line(Referee* ref, const std::string& line) {
 
 void referee_before(Referee* ref) {
     // In the mode for any front end the first line, whatever it is, begins a normal game as
-    // "xboard" would there: a turn it starts is played from the start position.
-    if (any_front_end == 1 && protocol_state == 0) {
+    // "xboard" would there (or "uci"): a turn it starts is played from the start position.
+    if (any_front_end == 1 && protocol_state == 0 && uci_active == 0) {
         board_setup_start(&ref->before, VARIANT_NORMAL);
         ref->side_before    = SIDE_WHITE;
         ref->history_before = 0;
         return;
     }
     board_copy_position(&ref->before, &game_board);
+    ref->variant_before = game_variant;
     ref->side_before    = side_to_move;
     ref->history_before = history_size();
 }
@@ -314,7 +326,40 @@ std::string engine_move(const std::string& output) {
     return output.substr(at + 5, end - at - 5);
 }
 
+// A UCI "go" answers for the position before it first, whatever the lines read while thinking
+// do afterwards: a legal move, or "0000" when there is none.
+void referee_uci(const Referee& ref, const std::string& output) {
+    // The first line that begins with the word (an "info string" may quote it).
+    std::size_t at = output.rfind("bestmove ", 0) == 0 ? 0 : output.find("\nbestmove ");
+    if (at == std::string::npos)
+        return;  // the input ended before the answer
+    if (at > 0)
+        ++at;
+    const std::string best = output.substr(at + 9, output.find('\n', at) - at - 9);
+    Board             work{};
+    movegen_legal(&work, &ref.before, ref.side_before);
+    const bool none = work.link == nullptr;
+    movepool_free_list(&work);
+    if (best == "0000") {
+        if (!none)
+            fuzz_fail("the engine answered 0000 with a legal move at hand");
+        return;
+    }
+    int fx, fy, tx, ty, promotion;
+    if (move_parse(best.c_str(), ref.side_before, &fx, &fy, &tx, &ty, &promotion) != 0)
+        fuzz_fail("the engine's best move cannot be read");
+    const int check = move_check_user(&ref.before, ref.side_before, fx, fy, tx, ty, promotion);
+    if (check != MOVE_LEGAL && check != MOVE_LEGAL_DOUBLE_STEP)
+        fuzz_fail("the engine's best move is not legal in the position of its go");
+}
+
 void referee_after(const Referee& ref, bool turn, const std::string& output) {
+    if (uci_active == 1) {
+        // Lines that waited for the move may have chosen another variant since.
+        if (turn && ref.variant_before == game_variant)
+            referee_uci(ref, output);
+        return;
+    }
     if (ref.poisoned || !turn)
         return;
     const int plies = history_size() - ref.history_before;
@@ -362,7 +407,7 @@ void feed_channel(Channel* ch, bool turn, bool analysis, std::vector<std::string
     if (analysis && !ending)
         text += "exit\n";
     for (int i = 0; i < searches * MOVE_NOW_PER_TURN && !ending; ++i)
-        text += "?\n";
+        text += uci_active == 1 ? "stop\n" : "?\n";
     write_text(*ch, text);
     if (ending) {
         close(ch->write_fd);  // the search meets the end of its input

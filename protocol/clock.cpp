@@ -5,6 +5,7 @@
 
 #include "frontend/output.h"
 #include "platform/platform.h"
+#include "protocol/clock_any.h"
 
 int           clock_seconds_left    = NO_CLOCK;
 int           clock_reset_seconds   = NO_CLOCK;
@@ -55,9 +56,11 @@ void clock_clear() {
     increment_seconds   = 0.0f;
     clock_mark          = platform_time_seconds();
     move_seconds_spent  = 0;
+    clock_any_clear();
 }
 
 void clock_set_time(int centiseconds) {
+    clock_any_note_time(centiseconds);
     const int seconds = centiseconds / 100;
     std::printf("# setting time %d\n", seconds);
     std::fflush(stdout);
@@ -68,7 +71,8 @@ void clock_set_time(int centiseconds) {
 }
 
 void clock_set_level(int moves_per_period_arg, int base_centiseconds, int increment_centiseconds) {
-    clock_move_seconds    = 0;  // a time control replaces a fixed time per move
+    clock_move_seconds = 0;  // a time control replaces a fixed time per move
+    clock_any_note_level(base_centiseconds, increment_centiseconds);
     moves_to_go           = 0;
     clock_seconds_left    = base_centiseconds / 100;
     moves_per_period      = moves_per_period_arg;
@@ -93,7 +97,9 @@ void clock_account_elapsed() {
     }
 }
 
-void clock_start_engine_move() {
+namespace {
+
+void start_design_move() {
     if (clock_seconds_left == NO_CLOCK) {
         // No clock to charge: the turn's own seconds are counted from now.
         clock_mark         = platform_time_seconds();
@@ -120,11 +126,21 @@ void clock_start_engine_move() {
     }
 }
 
+}  // namespace
+
+void clock_start_engine_move() {
+    start_design_move();
+    // The modes beyond the design time the move by their own rule when they know the clock.
+    clock_any_start_cecp_turn(moves_to_go > 0 ? moves_to_go : 0);
+}
+
 void clock_set_move_time(int seconds) {
     clock_move_seconds = seconds > 0 ? seconds : 0;
 }
 
 int clock_may_continue() {
+    if (clock_any_governs())
+        return clock_any_may_continue();
     if (move_seconds_spent > MOVE_SECONDS_HARD_LIMIT) {
         return 0;
     }

@@ -3,12 +3,18 @@
 
 #include <cstdio>
 
+#include "protocol/uci.h"
+
 int thinking_centipawns(float score) {
     const float hundredths = score * 100.0f;  // single precision: 0.45 gives 45
     return static_cast<int>(hundredths);
 }
 
 void thinking_send_line(int depth, float score, int centiseconds, int nodes, const char* line) {
+    if (uci_active == 1) {
+        uci_send_info(depth, score, line);  // UCI's own form
+        return;
+    }
     char text[THINKING_LINE_SIZE];
     std::snprintf(text, sizeof text, "%d %d %d %d %s", depth, thinking_centipawns(score),
                   centiseconds, nodes, line);
@@ -17,5 +23,7 @@ void thinking_send_line(int depth, float score, int centiseconds, int nodes, con
 }
 
 void thinking_send_pool_peak(int peak) {
+    if (uci_active == 1)
+        return;  // UCI has no comment lines
     std::printf("# Move pool peak: %d\n", peak);
 }

@@ -3,8 +3,10 @@
 
 #include "protocol/analysis.h"
 #include "protocol/clock.h"
+#include "protocol/clock_any.h"
 #include "protocol/dispatch.h"
 #include "protocol/game.h"
+#include "protocol/uci.h"
 #include "search/search.h"
 
 void reset_protocol_state() {
@@ -20,6 +22,8 @@ void reset_protocol_state() {
     any_front_end       = 0;
     analysis_active     = 0;
     analysis_restart    = 0;
+    uci_active          = 0;
+    uci_variant         = VARIANT_NORMAL;
 
     game_board   = Board{};
     side_to_move = 0;
@@ -40,4 +44,5 @@ void reset_protocol_state() {
     move_seconds_spent    = 0;
     stopwatch_start_ticks = 0;
     clock_move_seconds    = 0;
+    clock_any_clear();
 }
