@@ -71,9 +71,10 @@ const char feature_list[] =
     "time=1 usermove=1 setboard=0 colors=0 name=1 nps=0 ics=0 debug=1 pause=0 memory=0 san=0 "
     "reuse=1";
 
-// What the mode for any front end offers, and only that: no variant it cannot play.
+// What the mode for any front end offers, and only that: no variant it cannot play. It says
+// nothing against SIGTERM, which ends it as "quit" would (python-chess refuses sigterm=0).
 const char feature_list_any_front_end[] =
-    "ping=1 playother=0 variants=\"normal,knightmate\" analyze=1 sigterm=0 sigint=0 time=1 "
+    "ping=1 playother=0 variants=\"normal,knightmate\" analyze=1 sigint=0 time=1 "
     "usermove=1 setboard=1 colors=0 name=1 nps=0 ics=0 debug=1 pause=0 memory=0 san=0 draw=0 "
     "reuse=1";
 
