@@ -92,6 +92,15 @@ bool input_use_idle_pipe() {
     return true;  // both ends stay open until the process ends
 }
 
+// The engine starts its input reader and reads the time of day before its first search, and
+// so does the bench, outside the timed searches: both may start a thread (the time of day has
+// one of its own on WebAssembly, where a thread is a Web Worker that loads the program).
+void start_polled_services() {
+    char* line = nullptr;
+    static_cast<void>(input_poll_line(&line, 0));  // nothing is ever written to the idle pipe
+    static_cast<void>(platform_time_seconds());
+}
+
 // Every search is the first one of a game without a clock: depths 2 to 5, the same root
 // shuffle for the same seed, thinking lines only when asked for.
 void prepare_search(int variant, std::uint32_t seed, bool post) {
@@ -153,6 +162,7 @@ int bench_search_main(int argc, char** argv) {
         return bench_error("cannot allocate the move pool");
     if (!input_use_idle_pipe())
         return bench_error("cannot open the idle input pipe");
+    start_polled_services();
 
     std::printf("search: %d positions, seed %u, depths 2 to 5\n", args.count, args.seed);
     std::int64_t total_nodes   = 0;
