@@ -203,24 +203,17 @@ struct AloneChange {
 // The commonest moves change only the moving piece's own terms: a move onto an empty square
 // that changes no square but its own two (moves_plainly: no castling, promotion or taking en
 // passant) changes only the piece's placement, or for a pawn, whose such move is a step ahead,
-// only the pawn terms of its file and the files beside it. For those, true and the change in
-// *change; false for any other.
-inline bool tally_change_alone(const EvalMoveTallies& tallies, const Board* before,
-                               const Move& move, AloneChange* change) {
-    const Square& moving = before->squares[move.from_x][move.from_y];
-    if (before->squares[move.to_x][move.to_y].kind != KIND_EMPTY ||
-        !moves_plainly(before, move, moving))
-        return false;
-    if (moving.kind == KIND_PAWN) {
-        *change = {0, tallies.mover_sign * pawn_step_change(*tallies.mover_pawn_rows, move.from_x,
-                                                            move.from_y, move.to_y)};
-        return true;
-    }
+// only the pawn terms of its file and the files beside it. The change for such a move of
+// moving, the piece on its start.
+inline AloneChange quiet_change(const EvalMoveTallies& tallies, const Square& moving,
+                                const Move& move) {
+    if (moving.kind == KIND_PAWN)
+        return {0, tallies.mover_sign * pawn_step_change(*tallies.mover_pawn_rows, move.from_x,
+                                                         move.from_y, move.to_y)};
     const auto& placed = tallies.mover_terms[moving.kind];
     const int   from   = board_square_index(move.from_x, move.from_y);
     const int   to     = board_square_index(move.to_x, move.to_y);
-    *change            = {tallies.mover_sign * (placed[to] - placed[from]), 0};
-    return true;
+    return {tallies.mover_sign * (placed[to] - placed[from]), 0};
 }
 
 }  // namespace
@@ -228,15 +221,16 @@ inline bool tally_change_alone(const EvalMoveTallies& tallies, const Board* befo
 void evaluate_tally_after_move(const EvalMoveTallies& tallies, const Board* before,
                                const Board* after, const Move& move, std::uint64_t changed,
                                EvalTally* out) {
-    AloneChange change;
-    if (!tally_change_alone(tallies, before, move, &change)) {
+    const Square& moving = before->squares[move.from_x][move.from_y];
+    if (before->squares[move.to_x][move.to_y].kind != KIND_EMPTY ||
+        !moves_plainly(before, move, moving)) {
         evaluate_tally_update(*tallies.tally, before, after, changed, tallies.side, out);
         return;
     }
-    *out = *tallies.tally;
+    const AloneChange change = quiet_change(tallies, moving, move);
+    *out                     = *tallies.tally;
     out->pieces += change.pieces;
     out->pawns += change.pawns;
-    const Square& moving = before->squares[move.from_x][move.from_y];
     if (moving.kind == KIND_PAWN)  // its step moves its bit along its file
         out->pawn_rows[pawn_side_index(moving.side)][move.from_x] ^=
             static_cast<std::uint8_t>((1u << move.from_y) ^ (1u << move.to_y));
@@ -261,16 +255,16 @@ int capture_total(const EvalMoveTallies& tallies, const Square& moving, const Sq
 
 bool evaluate_tally_total_after_move(const EvalMoveTallies& tallies, const Board* before,
                                      const Move& move, int* total) {
-    AloneChange change;
-    if (tally_change_alone(tallies, before, move, &change)) {
-        *total = tallies.total + change.pieces + change.pawns;
-        return true;
-    }
     const Square& moving = before->squares[move.from_x][move.from_y];
     if (!moves_plainly(before, move, moving))
         return false;
-    *total = capture_total(tallies, moving, before->squares[move.to_x][move.to_y],
-                           board_square_index(move.from_x, move.from_y),
-                           board_square_index(move.to_x, move.to_y));
+    const Square& taken = before->squares[move.to_x][move.to_y];
+    if (taken.kind != KIND_EMPTY) {
+        *total = capture_total(tallies, moving, taken, board_square_index(move.from_x, move.from_y),
+                               board_square_index(move.to_x, move.to_y));
+        return true;
+    }
+    const AloneChange change = quiet_change(tallies, moving, move);
+    *total                   = tallies.total + change.pieces + change.pawns;
     return true;
 }
