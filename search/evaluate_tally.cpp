@@ -23,14 +23,20 @@ int signed_twentieths(const Square& square, int x, int y, int side) {
     return square.side == side ? value : -value;
 }
 
-// The pawn terms of side index s on file x in twentieths: its doubled pawns there and, for
-// White and Black, its neighbour terms with file x + 1; counted for side.
-int pawn_file_twentieths(const std::uint8_t (&pawn_rows)[3][8], int x, int s, int side) {
+// The pawn terms of side index s on file x in twentieths, for the pawns' own side: its doubled
+// pawns there and, for White and Black, its neighbour terms with file x + 1.
+int pawn_file_own_twentieths(const std::uint8_t (&pawn_rows)[3][8], int x, int s) {
     const unsigned rows  = pawn_rows[s][x];
     int            total = PAWN_FILE_TABLE.doubled[rows];
     if (x < 7 && s != 0)
         total += PAWN_FILE_TABLE.neighbours[PAWN_FILE_TABLE.highest[rows]]
                                            [PAWN_FILE_TABLE.highest[pawn_rows[s][x + 1]]];
+    return total;
+}
+
+// The same, counted for side: the other sides' pawns count against it.
+int pawn_file_twentieths(const std::uint8_t (&pawn_rows)[3][8], int x, int s, int side) {
+    const int total = pawn_file_own_twentieths(pawn_rows, x, s);
     return s == side ? total : -total;
 }
 
@@ -114,13 +120,15 @@ void change_pawn_terms(TallyChange* change, const EvalTally& before, int side) {
     if (change->pawn_files == 0)
         return;
     const unsigned files_changed = change->pawn_files | (change->pawn_files >> 1);
-    for (unsigned files = files_changed; files != 0; files &= files - 1) {
-        const int x = std::countr_zero(files);
-        for (unsigned sides = change->pawn_sides; sides != 0; sides &= sides - 1) {
-            const int s = std::countr_zero(sides);
-            change->tally.pawns += pawn_file_twentieths(change->tally.pawn_rows, x, s, side) -
-                                   pawn_file_twentieths(before.pawn_rows, x, s, side);
+    for (unsigned sides = change->pawn_sides; sides != 0; sides &= sides - 1) {
+        const int s   = std::countr_zero(sides);
+        int       own = 0;  // the change for side index s's own side
+        for (unsigned files = files_changed; files != 0; files &= files - 1) {
+            const int x = std::countr_zero(files);
+            own += pawn_file_own_twentieths(change->tally.pawn_rows, x, s) -
+                   pawn_file_own_twentieths(before.pawn_rows, x, s);
         }
+        change->tally.pawns += s == side ? own : -own;
     }
 }
 
