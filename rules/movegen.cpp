@@ -340,16 +340,8 @@ template <class Output> void generate_legal(Output out, const Board* board, int 
     output_close(g.out);
 }
 
-// True when none of the moves of the piece on (x, y) needs a trial on a copy
-// (board_move_surely_safe for each of them): only a pawn's en-passant capture depends on the
-// target, and a piece beside the pawn that has just double-stepped is left to the trials.
-bool piece_surely_safe(const RoyalSafety& safety, const Board* board, int x, int y) {
-    return !board_beside_marked_pawn(board, x, y) && board_move_surely_safe(safety, board, x, y, x);
-}
-
-// The squares of a set of a few squares (the pawns' targets). std::popcount is a library
-// call where the processor has no instruction for it: dearer than this loop for such sets,
-// cheaper for a piece's reach.
+// The squares of a set of a few squares (the pawns' targets): a step per square, fewer steps
+// than board_count_squares takes for such sets, more for a piece's reach.
 int count_squares(std::uint64_t squares) {
     int count = 0;
     for (; squares != 0; squares &= squares - 1)
@@ -357,27 +349,19 @@ int count_squares(std::uint64_t squares) {
     return count;
 }
 
-// The squares a slider on square i reaches along the four ray directions from first_direction.
-std::uint64_t rays_reach(int i, int first_direction, std::uint64_t occupied) {
-    std::uint64_t reach = 0;
-    for (int d = first_direction; d < first_direction + 4; ++d)
-        reach |= board_ray_reach(i, d, occupied);
-    return reach;
-}
-
 // The squares the piece of kind on square i reaches, the pieces of occupied blocking the
 // sliders: its moves are these less its own side's, and castling. None for a pawn, whose
-// moves are counted apart.
-std::uint64_t piece_reach(PieceKind kind, int i, std::uint64_t occupied) {
+// moves are counted apart. Inlined into each counter: a call would cost it a third as much again.
+[[gnu::always_inline]] inline std::uint64_t piece_reach(PieceKind kind, int i,
+                                                        std::uint64_t occupied) {
     const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
     switch (kind) {
     case KIND_BISHOP:
-        return rays_reach(i, BOARD_FIRST_DIAGONAL, occupied);
+        return board_diagonal_reach(i, occupied);
     case KIND_ROOK:
-        return rays_reach(i, BOARD_FIRST_ORTHOGONAL, occupied);
+        return board_orthogonal_reach(i, occupied);
     case KIND_QUEEN:
-        return rays_reach(i, BOARD_FIRST_DIAGONAL, occupied) |
-               rays_reach(i, BOARD_FIRST_ORTHOGONAL, occupied);
+        return board_diagonal_reach(i, occupied) | board_orthogonal_reach(i, occupied);
     case KIND_KNIGHT:
         return (knightmate ? board_step_targets : board_knight_targets)[i].set;
     case KIND_KING:
@@ -385,15 +369,6 @@ std::uint64_t piece_reach(PieceKind kind, int i, std::uint64_t occupied) {
     default:
         return 0;
     }
-}
-
-// The moves of the piece on square i counted from the occupied squares, but for castling
-// (the royal piece's is the generator's); -1 for a pawn, whose moves are counted apart.
-int piece_moves_counted(const Board* board, int i, std::uint64_t occupied, std::uint64_t own) {
-    const PieceKind kind = board->squares[i >> 3][i & 7].kind;
-    if (kind == KIND_PAWN)
-        return -1;
-    return std::popcount(piece_reach(kind, i, occupied) & ~own);
 }
 
 }  // namespace
@@ -410,34 +385,6 @@ void movegen_legal(Board* work, const Board* board, int side) {
 
 void movegen_legal_list(MoveList* list, const Board* board, int side) {
     generate_legal(list_output_open(list), board, side);
-}
-
-int movegen_legal_count(const Board* board, const RoyalSafety& safety,
-                        const BoardOccupancy& occupancy, int side) {
-    int                     count = 0;
-    Gen<CountOutput, true>  tried{{&count}, board, Filter::fast};
-    Gen<CountOutput, false> counted{{&count}, board, Filter::none};
-    tried.safety      = safety;
-    tried.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
-    tried.occupancy   = &occupancy;
-    const std::uint64_t occupied = board_occupied(occupancy);
-    // The pieces whose moves are all surely safe are counted without a gate per move.
-    for (std::uint64_t pieces = occupancy.of_side[side]; pieces != 0; pieces &= pieces - 1) {
-        const int i = std::countr_zero(pieces);
-        const int x = i >> 3;
-        const int y = i & 7;
-        if (!piece_surely_safe(safety, board, x, y)) {
-            gen_piece(tried, x, y);
-            continue;
-        }
-        // Never the royal piece, which is not surely safe: no castling is missed.
-        const int reached = piece_moves_counted(board, i, occupied, occupancy.of_side[side]);
-        if (reached >= 0)
-            count += reached;
-        else
-            gen_piece(counted, x, y);
-    }
-    return count;
 }
 
 void movegen_all(Board* work, const Board* board, int side) {
@@ -508,24 +455,72 @@ int pawns_moves(const Board* board, std::uint64_t pawns, Side side, std::uint64_
 
 }  // namespace
 
-int movegen_pieces_count(const Board* board, const RoyalSafety& safety,
-                         const BoardOccupancy& occupancy, Side side, std::uint64_t pieces) {
-    const std::uint64_t     occupied = board_occupied(occupancy);
-    const std::uint64_t     own      = occupancy.of_side[side];
-    int                     count    = 0;
-    Gen<CountOutput, false> g{{&count}, board, Filter::none};
-    g.check_state       = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
-    g.occupancy         = &occupancy;
-    std::uint64_t pawns = 0;
+namespace {
+
+// The moves of side's pieces on the squares of pieces counted from the occupancy: the pawns'
+// together, every other piece's from its reach, but for the royal pieces, whose moves
+// royal(x, y) counts (castling is theirs).
+template <class Royal>
+int pieces_counted(const Board* board, const BoardOccupancy& occupancy, Side side,
+                   std::uint64_t pieces, Royal&& royal) {
+    const std::uint64_t occupied = board_occupied(occupancy);
+    const std::uint64_t own      = occupancy.of_side[side];
+    int                 count    = 0;
+    std::uint64_t       pawns    = 0;
     for (; pieces != 0; pieces &= pieces - 1) {
-        const int i       = std::countr_zero(pieces);
-        const int counted = piece_moves_counted(board, i, occupied, own);
-        if (counted >= 0)
-            count += counted;
-        else
+        const int       i    = std::countr_zero(pieces);
+        const PieceKind kind = board->squares[i >> 3][i & 7].kind;
+        if (kind == KIND_PAWN)
             pawns |= std::uint64_t{1} << i;
-        if (board->squares[i >> 3][i & 7].kind == KIND_KING)
-            gen_castling(g, i >> 3, i & 7);  // its attack tests are the generator's
+        else if (kind == KIND_KING)
+            count += royal(i >> 3, i & 7);
+        else
+            count += count_squares(piece_reach(kind, i, occupied) & ~own);
     }
     return count + pawns_moves(board, pawns, side, occupied, own);
+}
+
+}  // namespace
+
+int movegen_pieces_count(const Board* board, const RoyalSafety& safety,
+                         const BoardOccupancy& occupancy, Side side, std::uint64_t pieces) {
+    int                     castlings = 0;
+    Gen<CountOutput, false> g{{&castlings}, board, Filter::none};
+    g.check_state     = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    g.occupancy       = &occupancy;
+    const int counted = pieces_counted(board, occupancy, side, pieces, [&](int x, int y) {
+        gen_castling(g, x, y);  // its attack tests are the generator's
+        const int i = board_square_index(x, y);
+        return board_count_squares(piece_reach(KIND_KING, i, board_occupied(occupancy)) &
+                                   ~occupancy.of_side[side]);
+    });
+    return counted + castlings;
+}
+
+int movegen_legal_count(const Board* board, const RoyalSafety& safety,
+                        const BoardOccupancy& occupancy, int side) {
+    int                    gated_count = 0;
+    Gen<CountOutput, true> gated{{&gated_count}, board, Filter::fast};
+    gated.safety      = safety;
+    gated.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    gated.occupancy   = &occupancy;
+    // The pieces with a move board_move_surely_safe may not answer pass the gate: those of the
+    // trial squares, the royal pieces (a second one among them, below) and the marked pawn,
+    // whose steps along its own file it leaves to the gate.
+    std::uint64_t through = board_trial_squares(safety, board);
+    if (safety.has_royal && board->ep_active == 1)
+        through |= board_square_bit(board->ep_x, board->ep_y);
+    through &= occupancy.of_side[side];
+    for (std::uint64_t pieces = through; pieces != 0; pieces &= pieces - 1) {
+        const int i = std::countr_zero(pieces);
+        gen_piece(gated, i >> 3, i & 7);
+    }
+    // Every move of the other pieces is surely safe, and counted from the occupancy; a second
+    // royal piece's are counted by the gate.
+    const int counted = pieces_counted(board, occupancy, static_cast<Side>(side),
+                                       occupancy.of_side[side] & ~through, [&](int x, int y) {
+                                           gen_piece(gated, x, y);
+                                           return 0;
+                                       });
+    return gated_count + counted;
 }
