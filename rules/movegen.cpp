@@ -497,6 +497,32 @@ int movegen_pieces_count(const Board* board, const RoyalSafety& safety,
     return counted + castlings;
 }
 
+namespace {
+
+// The moves of side's first royal piece but castling (its steps or jumps), where it has one:
+// a move that leaves it the first (board_royal_steps_first) is counted when the enemy does not
+// attack the destination, as the gate answers it; any other passes the gate.
+int royal_steps_counted(Gen<CountOutput, true>& gated, const BoardOccupancy& occupancy, Side side) {
+    const RoyalSafety&  safety = gated.safety;
+    const int           x      = safety.royal >> 3;
+    const int           y      = safety.royal & 7;
+    const std::uint64_t targets =
+        piece_reach(KIND_KING, safety.royal, 0) & ~occupancy.of_side[side];
+    int count = 0;
+    for (std::uint64_t t = targets; t != 0; t &= t - 1) {
+        const int i = std::countr_zero(t);
+        if (board_royal_steps_first(safety, gated.board, occupancy, x, y, i >> 3, i & 7, side))
+            count += board_royal_step_attacked(gated.board, occupancy, x, y, i >> 3, i & 7, side)
+                         ? 0
+                         : 1;
+        else
+            gate(gated, x, y, i >> 3, i & 7);
+    }
+    return count;
+}
+
+}  // namespace
+
 int movegen_legal_count(const Board* board, const RoyalSafety& safety,
                         const BoardOccupancy& occupancy, int side) {
     int                    gated_count = 0;
@@ -506,21 +532,29 @@ int movegen_legal_count(const Board* board, const RoyalSafety& safety,
     gated.occupancy   = &occupancy;
     // The pieces with a move board_move_surely_safe may not answer pass the gate: those of the
     // trial squares, the royal pieces (a second one among them, below) and the marked pawn,
-    // whose steps along its own file it leaves to the gate.
-    std::uint64_t through = board_trial_squares(safety, board);
+    // whose steps along its own file it leaves to the gate. The first royal piece's steps are
+    // counted apart, its castlings gated.
+    const std::uint64_t own     = occupancy.of_side[side];
+    const std::uint64_t royal   = safety.has_royal ? std::uint64_t{1} << safety.royal : 0;
+    std::uint64_t       through = board_trial_squares(safety, board);
     if (safety.has_royal && board->ep_active == 1)
         through |= board_square_bit(board->ep_x, board->ep_y);
-    through &= occupancy.of_side[side];
+    through &= own & ~royal;
+    int counted = 0;
+    if (royal != 0) {
+        counted += royal_steps_counted(gated, occupancy, static_cast<Side>(side));
+        gen_castling(gated, safety.royal >> 3, safety.royal & 7);
+    }
     for (std::uint64_t pieces = through; pieces != 0; pieces &= pieces - 1) {
         const int i = std::countr_zero(pieces);
         gen_piece(gated, i >> 3, i & 7);
     }
     // Every move of the other pieces is surely safe, and counted from the occupancy; a second
     // royal piece's are counted by the gate.
-    const int counted = pieces_counted(board, occupancy, static_cast<Side>(side),
-                                       occupancy.of_side[side] & ~through, [&](int x, int y) {
-                                           gen_piece(gated, x, y);
-                                           return 0;
-                                       });
+    counted += pieces_counted(board, occupancy, static_cast<Side>(side), own & ~through & ~royal,
+                              [&](int x, int y) {
+                                  gen_piece(gated, x, y);
+                                  return 0;
+                              });
     return gated_count + counted;
 }
