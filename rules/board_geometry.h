@@ -39,16 +39,6 @@ extern const std::array<std::array<std::uint8_t, 8>, 64> board_ray_lengths;
 // Those squares, as a set of board_square_bit.
 extern const std::array<std::array<std::uint64_t, 8>, 64> board_ray_sets;
 
-// How many squares a set holds. std::popcount is a library call on processors without an
-// instruction for it (baseline x86-64, i686): this sums bit counts in ever wider fields, in
-// registers.
-constexpr int board_count_squares(std::uint64_t set) {
-    set = set - (set >> 1 & 0x5555555555555555);
-    set = (set & 0x3333333333333333) + (set >> 2 & 0x3333333333333333);
-    set = (set + (set >> 4)) & 0x0f0f0f0f0f0f0f0f;
-    return static_cast<int>(set * 0x0101010101010101 >> 56);
-}
-
 // Does nothing with the empty squares a ray walk passes.
 struct BoardPassEmpty {
     void operator()(int) const {}

@@ -340,8 +340,9 @@ template <class Output> void generate_legal(Output out, const Board* board, int 
     output_close(g.out);
 }
 
-// The squares of a set of a few squares (the pawns' targets): a step per square, fewer steps
-// than board_count_squares takes for such sets, more for a piece's reach.
+// The squares of a set of a few squares (a piece's moves, the pawns' targets). std::popcount
+// is a library call where the processor has no instruction for it (baseline x86-64), and a sum
+// of bit fields in registers takes more steps than this loop for such sets.
 int count_squares(std::uint64_t squares) {
     int count = 0;
     for (; squares != 0; squares &= squares - 1)
@@ -491,8 +492,8 @@ int movegen_pieces_count(const Board* board, const RoyalSafety& safety,
     const int counted = pieces_counted(board, occupancy, side, pieces, [&](int x, int y) {
         gen_castling(g, x, y);  // its attack tests are the generator's
         const int i = board_square_index(x, y);
-        return board_count_squares(piece_reach(KIND_KING, i, board_occupied(occupancy)) &
-                                   ~occupancy.of_side[side]);
+        return count_squares(piece_reach(KIND_KING, i, board_occupied(occupancy)) &
+                             ~occupancy.of_side[side]);
     });
     return counted + castlings;
 }

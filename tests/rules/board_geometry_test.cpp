@@ -1,8 +1,7 @@
-// The board's lines: the set forms of counting squares and of a slider's reach against their
-// plain forms, over many squares and occupancies.
+// The board's lines: the set form of a slider's reach against the plain ray walk, over every
+// square and many occupancies.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 
 #include "rules/board.h"
@@ -27,17 +26,6 @@ struct SetStream {
         return s;
     }
 };
-
-TEST(BoardGeometry, CountSquaresEqualsPopcount) {
-    SetStream stream;
-    for (const std::uint64_t edge : {std::uint64_t{0}, ~std::uint64_t{0}, std::uint64_t{1} << 63,
-                                     std::uint64_t{1}, std::uint64_t{0x8000000000000001}})
-        EXPECT_EQ(board_count_squares(edge), std::popcount(edge)) << edge;
-    for (int k = 0; k < 4000; ++k) {
-        const std::uint64_t s = stream.set(k % 4);
-        ASSERT_EQ(board_count_squares(s), std::popcount(s)) << s;
-    }
-}
 
 // The squares reached from square from along ray directions [first, first + 4), walked square
 // by square on coordinates up to the edge or the first occupied square, that one included.
