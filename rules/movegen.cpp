@@ -227,28 +227,34 @@ template <class G> void gen_pawn(G& g, int x, int y) {
 }
 
 // The castlings open to the royal piece on (x, y), king side and queen side each decided by
-// itself. The attack tests come last, for a side whose rook and empty squares allow it; they
-// read the board's occupancy, worked out here where the generator has none.
-struct CastlingsOpen {
+// itself: first by the rights, the rook in its corner and the empty squares between (an inline
+// test, which most positions fail), then by the attack tests, for a side whose rook and empty
+// squares allow it; they read the board's occupancy, worked out here where the generator has
+// none.
+struct CastlingSides {
     bool kingside;
     bool queenside;
-    int  check_state;  // the generator's cached board_in_check, asked here when needed
 };
-CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
-                             const BoardOccupancy* carried_occupancy) {
-    const Side side  = b->squares[x][y].side;
-    const bool white = side == SIDE_WHITE;
-
-    auto own_rook = [&](int rx) {
+inline CastlingSides castlings_clear(const Board* b, int y, Side side) {
+    const bool white    = side == SIDE_WHITE;
+    auto       own_rook = [&](int rx) {
         return b->squares[rx][y].kind == KIND_ROOK && b->squares[rx][y].side == side;
     };
     auto               empty         = [&](int fx) { return b->squares[fx][y].kind == KIND_EMPTY; };
     const std::uint8_t kingside_lost = white ? b->white_kingside_lost : b->black_kingside_lost;
     const std::uint8_t queenside_lost = white ? b->white_queenside_lost : b->black_queenside_lost;
-    const bool         kingside       = kingside_lost == 0 && own_rook(7) && empty(5) && empty(6);
-    const bool queenside = queenside_lost == 0 && own_rook(0) && empty(1) && empty(2) && empty(3);
-    if (!kingside && !queenside)
-        return {false, false, check_state};
+    return {kingside_lost == 0 && own_rook(7) && empty(5) && empty(6),
+            queenside_lost == 0 && own_rook(0) && empty(1) && empty(2) && empty(3)};
+}
+
+struct CastlingsOpen {
+    bool kingside;
+    bool queenside;
+    int  check_state;  // the generator's cached board_in_check, asked here when needed
+};
+CastlingsOpen castlings_open(const Board* b, int x, int y, CastlingSides clear, int check_state,
+                             const BoardOccupancy* carried_occupancy) {
+    const Side side = b->squares[x][y].side;
     if (check_state == CHECK_UNKNOWN)
         check_state = board_in_check(b, side);
     if (check_state == 0)
@@ -263,7 +269,7 @@ CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
     auto                passed_over_attacked = [&](int px) {
         return board_attacked_by_sets(b, px, y, enemy, occupancy, lifted);
     };
-    return {kingside && !passed_over_attacked(5), queenside && !passed_over_attacked(3),
+    return {clear.kingside && !passed_over_attacked(5), clear.queenside && !passed_over_attacked(3),
             check_state};
 }
 
@@ -271,7 +277,10 @@ CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
 template <class G> void gen_castling(G& g, int x, int y) {
     if (king_safety_filter != 1 || x != 4)
         return;
-    const CastlingsOpen open = castlings_open(g.board, x, y, g.check_state, g.occupancy);
+    const CastlingSides clear = castlings_clear(g.board, y, g.board->squares[x][y].side);
+    if (!clear.kingside && !clear.queenside)
+        return;
+    const CastlingsOpen open = castlings_open(g.board, x, y, clear, g.check_state, g.occupancy);
     g.check_state            = open.check_state;
     if (open.kingside)
         gate(g, x, y, 6, y);
