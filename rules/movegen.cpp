@@ -397,6 +397,16 @@ void movegen_legal_list(MoveList* list, const Board* board, int side) {
     generate_legal(list_output_open(list), board, side);
 }
 
+void movegen_legal_list(MoveList* list, const Board* board, const RoyalSafety& safety,
+                        const BoardOccupancy& occupancy, int side) {
+    Gen<ListOutput, true> g{list_output_open(list), board, Filter::fast};
+    g.safety      = safety;
+    g.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    g.occupancy   = &occupancy;
+    gen_side(g, side);
+    output_close(g.out);
+}
+
 void movegen_all(Board* work, const Board* board, int side) {
     Gen<PoolOutput, false> g{{work}, board, Filter::none};
     gen_side(g, side);
