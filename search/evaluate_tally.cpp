@@ -23,14 +23,20 @@ int signed_twentieths(const Square& square, int x, int y, int side) {
     return square.side == side ? value : -value;
 }
 
-// The pawn terms of side index s on file x in twentieths: its doubled pawns there and, for
-// White and Black, its neighbour terms with file x + 1; counted for side.
-int pawn_file_twentieths(const std::uint8_t (&pawn_rows)[3][8], int x, int s, int side) {
+// The pawn terms of side index s on file x in twentieths, for the pawns' own side: its doubled
+// pawns there and, for White and Black, its neighbour terms with file x + 1.
+int pawn_file_own_twentieths(const std::uint8_t (&pawn_rows)[3][8], int x, int s) {
     const unsigned rows  = pawn_rows[s][x];
     int            total = PAWN_FILE_TABLE.doubled[rows];
     if (x < 7 && s != 0)
         total += PAWN_FILE_TABLE.neighbours[PAWN_FILE_TABLE.highest[rows]]
                                            [PAWN_FILE_TABLE.highest[pawn_rows[s][x + 1]]];
+    return total;
+}
+
+// The same, counted for side: the other sides' pawns count against it.
+int pawn_file_twentieths(const std::uint8_t (&pawn_rows)[3][8], int x, int s, int side) {
+    const int total = pawn_file_own_twentieths(pawn_rows, x, s);
     return s == side ? total : -total;
 }
 
@@ -114,13 +120,15 @@ void change_pawn_terms(TallyChange* change, const EvalTally& before, int side) {
     if (change->pawn_files == 0)
         return;
     const unsigned files_changed = change->pawn_files | (change->pawn_files >> 1);
-    for (unsigned files = files_changed; files != 0; files &= files - 1) {
-        const int x = std::countr_zero(files);
-        for (unsigned sides = change->pawn_sides; sides != 0; sides &= sides - 1) {
-            const int s = std::countr_zero(sides);
-            change->tally.pawns += pawn_file_twentieths(change->tally.pawn_rows, x, s, side) -
-                                   pawn_file_twentieths(before.pawn_rows, x, s, side);
+    for (unsigned sides = change->pawn_sides; sides != 0; sides &= sides - 1) {
+        const int s   = std::countr_zero(sides);
+        int       own = 0;  // the change for side index s's own side
+        for (unsigned files = files_changed; files != 0; files &= files - 1) {
+            const int x = std::countr_zero(files);
+            own += pawn_file_own_twentieths(change->tally.pawn_rows, x, s) -
+                   pawn_file_own_twentieths(before.pawn_rows, x, s);
         }
+        change->tally.pawns += s == side ? own : -own;
     }
 }
 
@@ -203,24 +211,17 @@ struct AloneChange {
 // The commonest moves change only the moving piece's own terms: a move onto an empty square
 // that changes no square but its own two (moves_plainly: no castling, promotion or taking en
 // passant) changes only the piece's placement, or for a pawn, whose such move is a step ahead,
-// only the pawn terms of its file and the files beside it. For those, true and the change in
-// *change; false for any other.
-inline bool tally_change_alone(const EvalMoveTallies& tallies, const Board* before,
-                               const Move& move, AloneChange* change) {
-    const Square& moving = before->squares[move.from_x][move.from_y];
-    if (before->squares[move.to_x][move.to_y].kind != KIND_EMPTY ||
-        !moves_plainly(before, move, moving))
-        return false;
-    if (moving.kind == KIND_PAWN) {
-        *change = {0, tallies.mover_sign * pawn_step_change(*tallies.mover_pawn_rows, move.from_x,
-                                                            move.from_y, move.to_y)};
-        return true;
-    }
+// only the pawn terms of its file and the files beside it. The change for such a move of
+// moving, the piece on its start.
+inline AloneChange quiet_change(const EvalMoveTallies& tallies, const Square& moving,
+                                const Move& move) {
+    if (moving.kind == KIND_PAWN)
+        return {0, tallies.mover_sign * pawn_step_change(*tallies.mover_pawn_rows, move.from_x,
+                                                         move.from_y, move.to_y)};
     const auto& placed = tallies.mover_terms[moving.kind];
     const int   from   = board_square_index(move.from_x, move.from_y);
     const int   to     = board_square_index(move.to_x, move.to_y);
-    *change            = {tallies.mover_sign * (placed[to] - placed[from]), 0};
-    return true;
+    return {tallies.mover_sign * (placed[to] - placed[from]), 0};
 }
 
 }  // namespace
@@ -228,15 +229,16 @@ inline bool tally_change_alone(const EvalMoveTallies& tallies, const Board* befo
 void evaluate_tally_after_move(const EvalMoveTallies& tallies, const Board* before,
                                const Board* after, const Move& move, std::uint64_t changed,
                                EvalTally* out) {
-    AloneChange change;
-    if (!tally_change_alone(tallies, before, move, &change)) {
+    const Square& moving = before->squares[move.from_x][move.from_y];
+    if (before->squares[move.to_x][move.to_y].kind != KIND_EMPTY ||
+        !moves_plainly(before, move, moving)) {
         evaluate_tally_update(*tallies.tally, before, after, changed, tallies.side, out);
         return;
     }
-    *out = *tallies.tally;
+    const AloneChange change = quiet_change(tallies, moving, move);
+    *out                     = *tallies.tally;
     out->pieces += change.pieces;
     out->pawns += change.pawns;
-    const Square& moving = before->squares[move.from_x][move.from_y];
     if (moving.kind == KIND_PAWN)  // its step moves its bit along its file
         out->pawn_rows[pawn_side_index(moving.side)][move.from_x] ^=
             static_cast<std::uint8_t>((1u << move.from_y) ^ (1u << move.to_y));
@@ -261,16 +263,16 @@ int capture_total(const EvalMoveTallies& tallies, const Square& moving, const Sq
 
 bool evaluate_tally_total_after_move(const EvalMoveTallies& tallies, const Board* before,
                                      const Move& move, int* total) {
-    AloneChange change;
-    if (tally_change_alone(tallies, before, move, &change)) {
-        *total = tallies.total + change.pieces + change.pawns;
-        return true;
-    }
     const Square& moving = before->squares[move.from_x][move.from_y];
     if (!moves_plainly(before, move, moving))
         return false;
-    *total = capture_total(tallies, moving, before->squares[move.to_x][move.to_y],
-                           board_square_index(move.from_x, move.from_y),
-                           board_square_index(move.to_x, move.to_y));
+    const Square& taken = before->squares[move.to_x][move.to_y];
+    if (taken.kind != KIND_EMPTY) {
+        *total = capture_total(tallies, moving, taken, board_square_index(move.from_x, move.from_y),
+                               board_square_index(move.to_x, move.to_y));
+        return true;
+    }
+    const AloneChange change = quiet_change(tallies, moving, move);
+    *total                   = tallies.total + change.pieces + change.pawns;
     return true;
 }

@@ -21,15 +21,33 @@ constexpr int MOVES_PER_SIDE_MAX = 27 * 64;
 
 // A leaf's score as its node compares it: negated in a minimising node, so that the node
 // always keeps the highest. The twentieths are known at once; the leaf is played on a board,
-// and its float score computed, only when a test or a comparison needs them.
+// and its float score computed, only when a test or a comparison needs them. Most leaves need
+// neither: a leaf takes a slot only then (leaf_hold), or when it becomes the best.
 struct LeafScore {
-    const Move* move;  // in the node's list of replies
+    const Move* move;  // in the node's list of replies; null for a bound
     int         twentieths;
     bool        known;
     float       value;   // once known
     bool        played;  // board holds the leaf
     Board       board;
 };
+
+// Makes the slot hold the leaf of move q, not played and not scored, unless it holds it
+// already: each reply is met once, so a slot holding q holds it from earlier in q's turn.
+void leaf_hold(LeafScore* leaf, const Move* q) {
+    if (leaf->move == q)
+        return;
+    leaf->move   = q;
+    leaf->played = false;
+    leaf->known  = false;
+}
+
+// The same, with the leaf's tally in twentieths.
+LeafScore* leaf_held(LeafScore* leaf, const Move* q, int twentieths) {
+    leaf_hold(leaf, q);
+    leaf->twentieths = twentieths;
+    return leaf;
+}
 
 const Board* leaf_board(LeafScore* leaf, const LeafContext& context) {
     if (!leaf->played) {
@@ -82,12 +100,13 @@ bool leaf_exposes_royal(LeafScore* leaf, const LeafContext& context) {
                                     q.to_x, q.to_y, context.mover, trial);
 }
 
-// The leaf's tally in twentieths for the evaluated side; most moves need no board for it.
-int leaf_tally(LeafScore* leaf, const LeafContext& context) {
+// The tally in twentieths for the evaluated side of the leaf of move q; most moves need no
+// board for it, the others play it on the slot.
+int leaf_tally(LeafScore* leaf, const Move* q, const LeafContext& context) {
     int twentieths = 0;
-    if (evaluate_tally_total_after_move(context.tallies, context.position, *leaf->move,
-                                        &twentieths))
+    if (evaluate_tally_total_after_move(context.tallies, context.position, *q, &twentieths))
         return twentieths;
+    leaf_hold(leaf, q);
     EvalTally after;
     evaluate_tally_update(*context.tallies.tally, context.position, leaf_board(leaf, context),
                           board_move_squares(context.position, *leaf->move), context.tallies.side,
@@ -145,24 +164,27 @@ inline const Move* next_leaf_reply(LeafReplies* replies, const LeafContext& cont
 
 // Gives the leaf a known score: the bound a node starts from.
 void leaf_set_value(LeafScore* leaf, float value) {
+    leaf->move       = nullptr;
     leaf->value      = value;
     leaf->known      = true;
     leaf->twentieths = score_twentieths(value);
 }
 
-// Whether the leaf's score reaches the value cut, whose tally is cut_tw: by its tally, or on a
-// tie of tallies by its float score.
-bool leaf_reaches(LeafScore* leaf, const LeafContext& context, float cut, int cut_tw) {
-    return leaf->twentieths > cut_tw ||
-           (leaf->twentieths == cut_tw && leaf_value(leaf, context) >= cut);
+// Whether the score of the leaf of move q, whose tally is twentieths, reaches the value cut,
+// whose tally is cut_tw: by its tally, or on a tie of tallies by its float score, on the slot.
+bool leaf_reaches(LeafScore* leaf, const Move* q, int twentieths, const LeafContext& context,
+                  float cut, int cut_tw) {
+    return twentieths > cut_tw ||
+           (twentieths == cut_tw && leaf_value(leaf_held(leaf, q, twentieths), context) >= cut);
 }
 
-// Whether the leaf's move, from one of the trial squares, leaves the mover's royal piece
-// attacked; the moves from other squares never do.
-bool leaf_illegal(LeafScore* leaf, const LeafContext& context) {
-    const Move& q = *leaf->move;
-    return (context.trial_squares & board_square_bit(q.from_x, q.from_y)) != 0 &&
-           leaf_exposes_royal(leaf, context);
+// Whether the move q, from one of the trial squares, leaves the mover's royal piece attacked,
+// tried on the slot; the moves from other squares never do.
+bool leaf_illegal(LeafScore* leaf, const Move* q, const LeafContext& context) {
+    if ((context.trial_squares & board_square_bit(q->from_x, q->from_y)) == 0)
+        return false;
+    leaf_hold(leaf, q);
+    return leaf_exposes_royal(leaf, context);
 }
 
 // The replies of a node whose replies are leaves. Each leaf is counted as the recursive search
@@ -181,6 +203,7 @@ float leaves_search(PvLine* line, const LeafContext& context, LeafReplies* repli
     LeafScore*  best = &scores[0];
     LeafScore*  leaf = &scores[1];
     leaf_set_value(best, context.orientation * (minimizing == 1 ? beta : alpha));
+    leaf->move = nullptr;
     HeldTies ties(best->twentieths);
     // A tie is compared on the slot of the leaf being met (see compare_held_tie).
     const auto compare = [&](const Move* tie) {
@@ -188,28 +211,27 @@ float leaves_search(PvLine* line, const LeafContext& context, LeafReplies* repli
     };
     bool recorded = false;
     for (const Move* q; (q = next_leaf_reply(replies, context)) != nullptr;) {
-        leaf->move   = q;
-        leaf->played = false;
-        if (leaf_illegal(leaf, context))
+        if (leaf_illegal(leaf, q, context))
             continue;
         ++node_count;
-        leaf->known      = false;
-        leaf->twentieths = sign * leaf_tally(leaf, context);
-        if (leaf_reaches(leaf, context, cut, cut_tw)) {
+        const int twentieths = sign * leaf_tally(leaf, q, context);
+        if (leaf_reaches(leaf, q, twentieths, context, cut, cut_tw)) {
             if (line->kept_when_cut_off) {
                 ++search_shortcuts.cut_lines_settled;
                 ties.settle(compare);
             }
             return minimizing == 1 ? SCORE_MATED : SCORE_MATES;
         }
-        const bool better = ties.offer(leaf->twentieths, q, compare);
+        const bool better = ties.offer(twentieths, q, compare);
         if (better || !recorded) {
             line->length   = 2;
             line->moves[1] = pv_move(context.position, *q);
             recorded       = true;
         }
-        if (better)
-            std::swap(best, leaf);  // the next leaf is played over the old best
+        if (better) {  // the next leaf is played over the old best
+            leaf_held(leaf, q, twentieths);
+            std::swap(best, leaf);
+        }
     }
     if (!recorded)  // the first legal reply is always recorded: there is none
         return no_reply_score(line, context.carried->safety, minimizing);
