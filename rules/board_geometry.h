@@ -92,10 +92,12 @@ inline std::uint64_t board_line_reach(int from, std::uint64_t occupied) {
 }
 
 // The squares a bishop, or a rook, on square from reaches (board_line_reach along its two
-// lines); a queen reaches both.
-inline std::uint64_t board_diagonal_reach(int from, std::uint64_t occupied) {
+// lines); a queen reaches both. Forced inline: left to itself, the compiler calls them from the
+// search's counts, which then pay for the call.
+[[gnu::always_inline]] inline std::uint64_t board_diagonal_reach(int from, std::uint64_t occupied) {
     return board_line_reach<0, 3>(from, occupied) | board_line_reach<2, 1>(from, occupied);
 }
-inline std::uint64_t board_orthogonal_reach(int from, std::uint64_t occupied) {
+[[gnu::always_inline]] inline std::uint64_t board_orthogonal_reach(int           from,
+                                                                   std::uint64_t occupied) {
     return board_line_reach<4, 5>(from, occupied) | board_line_reach<6, 7>(from, occupied);
 }
