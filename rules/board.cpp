@@ -19,7 +19,16 @@ void board_copy_position(Board* dst, const Board* src) {
 }
 
 BoardOccupancy board_occupancy(const Board* board) {
-    return board_occupancy_after(BoardOccupancy{}, board, ~std::uint64_t{0});
+    // Each square joins the set of its side; an empty one joins a fourth, left unused, so that
+    // the loop takes no branch.
+    std::uint64_t sets[4] = {};
+    const Square* squares = &board->squares[0][0];
+    for (int i = 0; i < 64; ++i) {
+        const Side side  = squares[i].side;
+        const bool usual = side == SIDE_WHITE || side == SIDE_BLACK;
+        sets[squares[i].kind == KIND_EMPTY ? 3 : usual ? side : 0] |= std::uint64_t{1} << i;
+    }
+    return BoardOccupancy{{sets[0], sets[SIDE_WHITE], sets[SIDE_BLACK]}};
 }
 
 BoardOccupancy board_occupancy_after(const BoardOccupancy& before, const Board* after,

@@ -71,11 +71,33 @@ inline int board_ray_nearest(std::uint64_t blockers, int d) {
                                               : 63 - std::countl_zero(blockers);
 }
 
-// The squares a slider on square from reaches along ray direction d, the squares of occupied
-// blocking it: up to the first of them, that one included. The ray walk of
-// board_ray_first_piece on sets of squares.
-inline std::uint64_t board_ray_reach(int from, int d, std::uint64_t occupied) {
-    const std::uint64_t ray      = board_ray_sets[from][d];
-    const std::uint64_t blockers = ray & occupied;
-    return blockers == 0 ? ray : ray & ~board_ray_sets[board_ray_nearest(blockers, d)][d];
+// The squares a slider on square from reaches along the line of ray directions Forward, which
+// steps forward in board order, and Back, which steps back: along each up to the first square
+// of occupied met, that one included. The ray walk of board_ray_first_piece on sets of squares,
+// by the obstruction difference: the squares from the nearest blocker back (the line's first
+// square without one) up to the nearest blocker forward (its last without one).
+template <int Forward, int Back>
+inline std::uint64_t board_line_reach(int from, std::uint64_t occupied) {
+    static_assert(board_square_index(BOARD_RAY_STEPS[Forward].dx, BOARD_RAY_STEPS[Forward].dy) ==
+                  -board_square_index(BOARD_RAY_STEPS[Back].dx, BOARD_RAY_STEPS[Back].dy));
+    static_assert(board_square_index(BOARD_RAY_STEPS[Forward].dx, BOARD_RAY_STEPS[Forward].dy) > 0);
+    const std::uint64_t forward = board_ray_sets[from][Forward];
+    const std::uint64_t back    = board_ray_sets[from][Back];
+    const std::uint64_t above   = forward & occupied;
+    // 63 ^ countl_zero is the highest square's index, a single instruction where there is one.
+    const std::uint64_t from_below = ~std::uint64_t{0}
+                                     << (63 ^ std::countl_zero((back & occupied) | 1));
+    const std::uint64_t up_to_above = 2 * (above & (~above + 1)) + from_below;
+    return (forward | back) & up_to_above;
+}
+
+// The squares a bishop, or a rook, on square from reaches (board_line_reach along its two
+// lines); a queen reaches both. Forced inline: left to itself, the compiler calls them from the
+// search's counts, which then pay for the call.
+[[gnu::always_inline]] inline std::uint64_t board_diagonal_reach(int from, std::uint64_t occupied) {
+    return board_line_reach<0, 3>(from, occupied) | board_line_reach<2, 1>(from, occupied);
+}
+[[gnu::always_inline]] inline std::uint64_t board_orthogonal_reach(int           from,
+                                                                   std::uint64_t occupied) {
+    return board_line_reach<4, 5>(from, occupied) | board_line_reach<6, 7>(from, occupied);
 }

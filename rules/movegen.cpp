@@ -227,28 +227,34 @@ template <class G> void gen_pawn(G& g, int x, int y) {
 }
 
 // The castlings open to the royal piece on (x, y), king side and queen side each decided by
-// itself. The attack tests come last, for a side whose rook and empty squares allow it; they
-// read the board's occupancy, worked out here where the generator has none.
-struct CastlingsOpen {
+// itself: first by the rights, the rook in its corner and the empty squares between (an inline
+// test, which most positions fail), then by the attack tests, for a side whose rook and empty
+// squares allow it; they read the board's occupancy, worked out here where the generator has
+// none.
+struct CastlingSides {
     bool kingside;
     bool queenside;
-    int  check_state;  // the generator's cached board_in_check, asked here when needed
 };
-CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
-                             const BoardOccupancy* carried_occupancy) {
-    const Side side  = b->squares[x][y].side;
-    const bool white = side == SIDE_WHITE;
-
-    auto own_rook = [&](int rx) {
+inline CastlingSides castlings_clear(const Board* b, int y, Side side) {
+    const bool white    = side == SIDE_WHITE;
+    auto       own_rook = [&](int rx) {
         return b->squares[rx][y].kind == KIND_ROOK && b->squares[rx][y].side == side;
     };
     auto               empty         = [&](int fx) { return b->squares[fx][y].kind == KIND_EMPTY; };
     const std::uint8_t kingside_lost = white ? b->white_kingside_lost : b->black_kingside_lost;
     const std::uint8_t queenside_lost = white ? b->white_queenside_lost : b->black_queenside_lost;
-    const bool         kingside       = kingside_lost == 0 && own_rook(7) && empty(5) && empty(6);
-    const bool queenside = queenside_lost == 0 && own_rook(0) && empty(1) && empty(2) && empty(3);
-    if (!kingside && !queenside)
-        return {false, false, check_state};
+    return {kingside_lost == 0 && own_rook(7) && empty(5) && empty(6),
+            queenside_lost == 0 && own_rook(0) && empty(1) && empty(2) && empty(3)};
+}
+
+struct CastlingsOpen {
+    bool kingside;
+    bool queenside;
+    int  check_state;  // the generator's cached board_in_check, asked here when needed
+};
+CastlingsOpen castlings_open(const Board* b, int x, int y, CastlingSides clear, int check_state,
+                             const BoardOccupancy* carried_occupancy) {
+    const Side side = b->squares[x][y].side;
     if (check_state == CHECK_UNKNOWN)
         check_state = board_in_check(b, side);
     if (check_state == 0)
@@ -263,7 +269,7 @@ CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
     auto                passed_over_attacked = [&](int px) {
         return board_attacked_by_sets(b, px, y, enemy, occupancy, lifted);
     };
-    return {kingside && !passed_over_attacked(5), queenside && !passed_over_attacked(3),
+    return {clear.kingside && !passed_over_attacked(5), clear.queenside && !passed_over_attacked(3),
             check_state};
 }
 
@@ -271,7 +277,10 @@ CastlingsOpen castlings_open(const Board* b, int x, int y, int check_state,
 template <class G> void gen_castling(G& g, int x, int y) {
     if (king_safety_filter != 1 || x != 4)
         return;
-    const CastlingsOpen open = castlings_open(g.board, x, y, g.check_state, g.occupancy);
+    const CastlingSides clear = castlings_clear(g.board, y, g.board->squares[x][y].side);
+    if (!clear.kingside && !clear.queenside)
+        return;
+    const CastlingsOpen open = castlings_open(g.board, x, y, clear, g.check_state, g.occupancy);
     g.check_state            = open.check_state;
     if (open.kingside)
         gate(g, x, y, 6, y);
@@ -340,16 +349,9 @@ template <class Output> void generate_legal(Output out, const Board* board, int 
     output_close(g.out);
 }
 
-// True when none of the moves of the piece on (x, y) needs a trial on a copy
-// (board_move_surely_safe for each of them): only a pawn's en-passant capture depends on the
-// target, and a piece beside the pawn that has just double-stepped is left to the trials.
-bool piece_surely_safe(const RoyalSafety& safety, const Board* board, int x, int y) {
-    return !board_beside_marked_pawn(board, x, y) && board_move_surely_safe(safety, board, x, y, x);
-}
-
-// The squares of a set of a few squares (the pawns' targets). std::popcount is a library
-// call where the processor has no instruction for it: dearer than this loop for such sets,
-// cheaper for a piece's reach.
+// The squares of a set of a few squares (a piece's moves, the pawns' targets). std::popcount
+// is a library call where the processor has no instruction for it (baseline x86-64), and a sum
+// of bit fields in registers takes more steps than this loop for such sets.
 int count_squares(std::uint64_t squares) {
     int count = 0;
     for (; squares != 0; squares &= squares - 1)
@@ -357,27 +359,19 @@ int count_squares(std::uint64_t squares) {
     return count;
 }
 
-// The squares a slider on square i reaches along the four ray directions from first_direction.
-std::uint64_t rays_reach(int i, int first_direction, std::uint64_t occupied) {
-    std::uint64_t reach = 0;
-    for (int d = first_direction; d < first_direction + 4; ++d)
-        reach |= board_ray_reach(i, d, occupied);
-    return reach;
-}
-
 // The squares the piece of kind on square i reaches, the pieces of occupied blocking the
 // sliders: its moves are these less its own side's, and castling. None for a pawn, whose
-// moves are counted apart.
-std::uint64_t piece_reach(PieceKind kind, int i, std::uint64_t occupied) {
+// moves are counted apart. Inlined into each counter: a call would cost it a third as much again.
+[[gnu::always_inline]] inline std::uint64_t piece_reach(PieceKind kind, int i,
+                                                        std::uint64_t occupied) {
     const bool knightmate = game_variant == VARIANT_KNIGHTMATE;
     switch (kind) {
     case KIND_BISHOP:
-        return rays_reach(i, BOARD_FIRST_DIAGONAL, occupied);
+        return board_diagonal_reach(i, occupied);
     case KIND_ROOK:
-        return rays_reach(i, BOARD_FIRST_ORTHOGONAL, occupied);
+        return board_orthogonal_reach(i, occupied);
     case KIND_QUEEN:
-        return rays_reach(i, BOARD_FIRST_DIAGONAL, occupied) |
-               rays_reach(i, BOARD_FIRST_ORTHOGONAL, occupied);
+        return board_diagonal_reach(i, occupied) | board_orthogonal_reach(i, occupied);
     case KIND_KNIGHT:
         return (knightmate ? board_step_targets : board_knight_targets)[i].set;
     case KIND_KING:
@@ -385,15 +379,6 @@ std::uint64_t piece_reach(PieceKind kind, int i, std::uint64_t occupied) {
     default:
         return 0;
     }
-}
-
-// The moves of the piece on square i counted from the occupied squares, but for castling
-// (the royal piece's is the generator's); -1 for a pawn, whose moves are counted apart.
-int piece_moves_counted(const Board* board, int i, std::uint64_t occupied, std::uint64_t own) {
-    const PieceKind kind = board->squares[i >> 3][i & 7].kind;
-    if (kind == KIND_PAWN)
-        return -1;
-    return std::popcount(piece_reach(kind, i, occupied) & ~own);
 }
 
 }  // namespace
@@ -412,32 +397,14 @@ void movegen_legal_list(MoveList* list, const Board* board, int side) {
     generate_legal(list_output_open(list), board, side);
 }
 
-int movegen_legal_count(const Board* board, const RoyalSafety& safety,
+void movegen_legal_list(MoveList* list, const Board* board, const RoyalSafety& safety,
                         const BoardOccupancy& occupancy, int side) {
-    int                     count = 0;
-    Gen<CountOutput, true>  tried{{&count}, board, Filter::fast};
-    Gen<CountOutput, false> counted{{&count}, board, Filter::none};
-    tried.safety      = safety;
-    tried.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
-    tried.occupancy   = &occupancy;
-    const std::uint64_t occupied = board_occupied(occupancy);
-    // The pieces whose moves are all surely safe are counted without a gate per move.
-    for (std::uint64_t pieces = occupancy.of_side[side]; pieces != 0; pieces &= pieces - 1) {
-        const int i = std::countr_zero(pieces);
-        const int x = i >> 3;
-        const int y = i & 7;
-        if (!piece_surely_safe(safety, board, x, y)) {
-            gen_piece(tried, x, y);
-            continue;
-        }
-        // Never the royal piece, which is not surely safe: no castling is missed.
-        const int reached = piece_moves_counted(board, i, occupied, occupancy.of_side[side]);
-        if (reached >= 0)
-            count += reached;
-        else
-            gen_piece(counted, x, y);
-    }
-    return count;
+    Gen<ListOutput, true> g{list_output_open(list), board, Filter::fast};
+    g.safety      = safety;
+    g.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    g.occupancy   = &occupancy;
+    gen_side(g, side);
+    output_close(g.out);
 }
 
 void movegen_all(Board* work, const Board* board, int side) {
@@ -508,24 +475,106 @@ int pawns_moves(const Board* board, std::uint64_t pawns, Side side, std::uint64_
 
 }  // namespace
 
-int movegen_pieces_count(const Board* board, const RoyalSafety& safety,
-                         const BoardOccupancy& occupancy, Side side, std::uint64_t pieces) {
-    const std::uint64_t     occupied = board_occupied(occupancy);
-    const std::uint64_t     own      = occupancy.of_side[side];
-    int                     count    = 0;
-    Gen<CountOutput, false> g{{&count}, board, Filter::none};
-    g.check_state       = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
-    g.occupancy         = &occupancy;
-    std::uint64_t pawns = 0;
+namespace {
+
+// The moves of side's pieces on the squares of pieces counted from the occupancy: the pawns'
+// together, every other piece's from its reach, but for the royal pieces, whose moves
+// royal(x, y) counts (castling is theirs).
+template <class Royal>
+int pieces_counted(const Board* board, const BoardOccupancy& occupancy, Side side,
+                   std::uint64_t pieces, Royal&& royal) {
+    const std::uint64_t occupied = board_occupied(occupancy);
+    const std::uint64_t own      = occupancy.of_side[side];
+    int                 count    = 0;
+    std::uint64_t       pawns    = 0;
     for (; pieces != 0; pieces &= pieces - 1) {
-        const int i       = std::countr_zero(pieces);
-        const int counted = piece_moves_counted(board, i, occupied, own);
-        if (counted >= 0)
-            count += counted;
-        else
+        const int       i    = std::countr_zero(pieces);
+        const PieceKind kind = board->squares[i >> 3][i & 7].kind;
+        if (kind == KIND_PAWN)
             pawns |= std::uint64_t{1} << i;
-        if (board->squares[i >> 3][i & 7].kind == KIND_KING)
-            gen_castling(g, i >> 3, i & 7);  // its attack tests are the generator's
+        else if (kind == KIND_KING)
+            count += royal(i >> 3, i & 7);
+        else
+            count += count_squares(piece_reach(kind, i, occupied) & ~own);
     }
     return count + pawns_moves(board, pawns, side, occupied, own);
+}
+
+}  // namespace
+
+int movegen_pieces_count(const Board* board, const RoyalSafety& safety,
+                         const BoardOccupancy& occupancy, Side side, std::uint64_t pieces) {
+    int                     castlings = 0;
+    Gen<CountOutput, false> g{{&castlings}, board, Filter::none};
+    g.check_state     = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    g.occupancy       = &occupancy;
+    const int counted = pieces_counted(board, occupancy, side, pieces, [&](int x, int y) {
+        gen_castling(g, x, y);  // its attack tests are the generator's
+        const int i = board_square_index(x, y);
+        return count_squares(piece_reach(KIND_KING, i, board_occupied(occupancy)) &
+                             ~occupancy.of_side[side]);
+    });
+    return counted + castlings;
+}
+
+namespace {
+
+// The moves of side's first royal piece but castling (its steps or jumps), where it has one:
+// a move that leaves it the first (board_royal_steps_first) is counted when the enemy does not
+// attack the destination, as the gate answers it; any other passes the gate.
+int royal_steps_counted(Gen<CountOutput, true>& gated, const BoardOccupancy& occupancy, Side side) {
+    const RoyalSafety&  safety = gated.safety;
+    const int           x      = safety.royal >> 3;
+    const int           y      = safety.royal & 7;
+    const std::uint64_t targets =
+        piece_reach(KIND_KING, safety.royal, 0) & ~occupancy.of_side[side];
+    int count = 0;
+    for (std::uint64_t t = targets; t != 0; t &= t - 1) {
+        const int i = std::countr_zero(t);
+        if (board_royal_steps_first(safety, gated.board, occupancy, x, y, i >> 3, i & 7, side))
+            count += board_royal_step_attacked(gated.board, occupancy, x, y, i >> 3, i & 7, side)
+                         ? 0
+                         : 1;
+        else
+            gate(gated, x, y, i >> 3, i & 7);
+    }
+    return count;
+}
+
+}  // namespace
+
+int movegen_legal_count(const Board* board, const RoyalSafety& safety,
+                        const BoardOccupancy& occupancy, int side) {
+    int                    gated_count = 0;
+    Gen<CountOutput, true> gated{{&gated_count}, board, Filter::fast};
+    gated.safety      = safety;
+    gated.check_state = safety.attacked ? 0 : -1;  // board_in_check's answer, known already
+    gated.occupancy   = &occupancy;
+    // The pieces with a move board_move_surely_safe may not answer pass the gate: those of the
+    // trial squares, the royal pieces (a second one among them, below) and the marked pawn,
+    // whose steps along its own file it leaves to the gate. The first royal piece's steps are
+    // counted apart, its castlings gated.
+    const std::uint64_t own     = occupancy.of_side[side];
+    const std::uint64_t royal   = safety.has_royal ? std::uint64_t{1} << safety.royal : 0;
+    std::uint64_t       through = board_trial_squares(safety, board);
+    if (safety.has_royal && board->ep_active == 1)
+        through |= board_square_bit(board->ep_x, board->ep_y);
+    through &= own & ~royal;
+    int counted = 0;
+    if (royal != 0) {
+        counted += royal_steps_counted(gated, occupancy, static_cast<Side>(side));
+        gen_castling(gated, safety.royal >> 3, safety.royal & 7);
+    }
+    for (std::uint64_t pieces = through; pieces != 0; pieces &= pieces - 1) {
+        const int i = std::countr_zero(pieces);
+        gen_piece(gated, i >> 3, i & 7);
+    }
+    // Every move of the other pieces is surely safe, and counted from the occupancy; a second
+    // royal piece's are counted by the gate.
+    counted += pieces_counted(board, occupancy, static_cast<Side>(side), own & ~through & ~royal,
+                              [&](int x, int y) {
+                                  gen_piece(gated, x, y);
+                                  return 0;
+                              });
+    return gated_count + counted;
 }

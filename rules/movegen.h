@@ -39,6 +39,10 @@ void movegen_all(Board* work, const Board* board, int side);
 // of one side, with the board's occupancy (board_occupancy) and that side's
 // board_royal_safety.
 void movegen_legal_list(MoveList* list, const Board* board, int side);
+// The same moves, the filter on, with the board's occupancy (board_occupancy) and side's
+// board_royal_safety given: the royal piece's own steps are then answered without a trial.
+void movegen_legal_list(MoveList* list, const Board* board, const RoyalSafety& safety,
+                        const BoardOccupancy& occupancy, int side);
 void movegen_pieces_list(MoveList* list, const Board* board, const RoyalSafety& safety,
                          const BoardOccupancy& occupancy, std::uint64_t pieces);
 // The moves of the piece on (x, y) that movegen_pieces_list lists, appended in the same order:

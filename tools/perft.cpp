@@ -22,16 +22,15 @@ std::uint64_t last_ply_count(const Board* board, const RoyalSafety& safety,
     return static_cast<std::uint64_t>(moves.count);
 }
 
-// The last ply below each of the moves of side: its royal pieces' safety and its occupied
-// squares are worked out from this node's and the move, as the search does, and the other
-// side's royal piece is looked for here once rather than after every move.
-std::uint64_t count_last_plies(const Board* board, int side, const MoveList& moves) {
-    const Side           next      = board_other_side(static_cast<Side>(side));
-    RoyalSafety          safety    = board_royal_safety(board, side);
-    const BoardOccupancy occupancy = board_occupancy(board);
-    int                  x         = 0;
-    int                  y         = 0;
-    safety.other_royal             = static_cast<std::int8_t>(
+// The last ply below each of the moves of side, whose royal pieces' safety and occupied squares
+// on board are given: the children's are worked out from them and the move, as the search does,
+// and the other side's royal piece is looked for here once rather than after every move.
+std::uint64_t count_last_plies(const Board* board, int side, RoyalSafety safety,
+                               const BoardOccupancy& occupancy, const MoveList& moves) {
+    const Side next    = board_other_side(static_cast<Side>(side));
+    int        x       = 0;
+    int        y       = 0;
+    safety.other_royal = static_cast<std::int8_t>(
         board_find_royal(board, next, &x, &y) == 0 ? board_square_index(x, y) : -1);
     std::uint64_t leaves = 0;
     for (int i = moves.count - 1; i >= 0; --i) {
@@ -53,14 +52,16 @@ std::uint64_t count_last_plies(const Board* board, int side, const MoveList& mov
 std::uint64_t perft_count(const Board* board, int side, int depth) {
     if (depth <= 0)
         return 1;
+    const RoyalSafety    safety    = board_royal_safety(board, side);
+    const BoardOccupancy occupancy = board_occupancy(board);
     if (depth == 1)
-        return last_ply_count(board, board_royal_safety(board, side), board_occupancy(board), side);
+        return last_ply_count(board, safety, occupancy, side);
     MoveList moves = movepool_list_begin();
-    movegen_legal_list(&moves, board, side);
+    movegen_legal_list(&moves, board, safety, occupancy, side);
     movepool_list_commit(moves);
     std::uint64_t leaves = 0;
     if (depth == 2) {
-        leaves = count_last_plies(board, side, moves);
+        leaves = count_last_plies(board, side, safety, occupancy, moves);
     } else {
         for (int i = moves.count - 1; i >= 0; --i) {
             Board child;

@@ -464,8 +464,14 @@ void all_list_with_safety(MoveList* list, const Board* board, int side) {
                         occupancy.of_side[side]);
 }
 
+// Perft does the same for its legal lists.
+void legal_list_with_safety(MoveList* list, const Board* board, int side) {
+    movegen_legal_list(list, board, board_royal_safety(board, side), board_occupancy(board), side);
+}
+
 constexpr ListForm LIST_FORMS[] = {{"all", movegen_all, all_list_with_safety},
-                                   {"legal", movegen_legal, movegen_legal_list}};
+                                   {"legal", movegen_legal, movegen_legal_list},
+                                   {"legal with safety", movegen_legal, legal_list_with_safety}};
 
 // The texts of a list form's moves, newest first, with the pool's use and peak while it is
 // taken.
@@ -510,6 +516,7 @@ TEST(MoveGeneration, ListFormsEqualThePoolLists) {
         {VARIANT_NORMAL, "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 1},
         {VARIANT_NORMAL, "8/2p5/3p4/KP5r/1R3p2/6k1/4P1P1/8 w - -", 1},
         {VARIANT_KNIGHTMATE, "r3k2r/ppp2ppp/2mqbm2/3pp3/3PP3/2MQBM2/PPP2PPP/R3K2R w KQkq -", 1},
+        {VARIANT_NORMAL, "8/6k1/6k1/8/8/8/8/K6R b - -", 2},  // the first king steps past the second
     };
     for (const ListForm& form : LIST_FORMS)
         for (const TestTree& t : trees) {
