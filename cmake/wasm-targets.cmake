@@ -7,11 +7,24 @@
 # the program stays free to take input while the engine thinks, and
 # platform/platform_wasm.js hands it on. The memory is fixed (the engine needs a few
 # megabytes): a growing shared memory slows every access from JavaScript.
+#
+# A thread is a Web Worker that loads the program before it runs: the workers of main(), the
+# input reader and the time of day (platform/platform_wasm.cpp) are loaded while the program
+# starts, not while the first search runs beside a worker loading.
+#
+# Functions are not inlined across source files (no link-time optimisation here), and V8 does
+# not inline WebAssembly calls either: binaryen inlines more at link time, the small functions
+# and those with loops (the rules' queries, the move generator's helpers), and optimises the
+# result once more.
 set(wasm_pre_js ${CMAKE_CURRENT_SOURCE_DIR}/platform/platform_wasm.js)
+set(wasm_inlining
+    --inline-functions-with-loops --always-inline-max-function-size=40
+    --flexible-inline-max-function-size=400 -O4)
+list(JOIN wasm_inlining "," wasm_inlining)
 set(wasm_program_options
-    -pthread -sPROXY_TO_PTHREAD=1 -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=64MB
+    -pthread -sPROXY_TO_PTHREAD=1 -sPTHREAD_POOL_SIZE=3 -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=64MB
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_platform_message_in,_platform_message_end
-    "SHELL:--pre-js ${wasm_pre_js}")
+    -sBINARYEN_EXTRA_PASSES=${wasm_inlining} "SHELL:--pre-js ${wasm_pre_js}")
 
 # The package's engine runs in a browser's Web Worker and in node's worker threads alike.
 add_executable(quorvanel-web frontend/main.cpp)

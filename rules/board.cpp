@@ -33,20 +33,29 @@ BoardOccupancy board_occupancy(const Board* board) {
 
 BoardOccupancy board_occupancy_after(const BoardOccupancy& before, const Board* after,
                                      std::uint64_t changed) {
-    BoardOccupancy occupancy = before;
-    const Square*  squares   = &after->squares[0][0];
+    // The sets stay in locals until the end: a square's bytes may alias any memory, the result
+    // too, which would then be stored and read again at every square.
+    std::uint64_t other   = before.of_side[0];
+    std::uint64_t white   = before.of_side[SIDE_WHITE];
+    std::uint64_t black   = before.of_side[SIDE_BLACK];
+    const Square* squares = &after->squares[0][0];
     for (; changed != 0; changed &= changed - 1) {
-        const int           i   = std::countr_zero(changed);
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        for (std::uint64_t& squares_of_side : occupancy.of_side)
-            squares_of_side &= ~bit;
-        const Square& square = squares[i];
-        if (square.kind != KIND_EMPTY) {
-            const bool usual = square.side == SIDE_WHITE || square.side == SIDE_BLACK;
-            occupancy.of_side[usual ? square.side : 0] |= bit;
-        }
+        const int           i      = std::countr_zero(changed);
+        const std::uint64_t bit    = std::uint64_t{1} << i;
+        const Square&       square = squares[i];
+        other &= ~bit;
+        white &= ~bit;
+        black &= ~bit;
+        if (square.kind == KIND_EMPTY)
+            continue;
+        if (square.side == SIDE_WHITE)
+            white |= bit;
+        else if (square.side == SIDE_BLACK)
+            black |= bit;
+        else
+            other |= bit;
     }
-    return occupancy;
+    return BoardOccupancy{{other, white, black}};
 }
 
 int board_square_free(const Board* board, int x, int y) {

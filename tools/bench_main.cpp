@@ -13,12 +13,13 @@ int main(int argc, char** argv) {
         return bench_ping_main(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "soak") == 0)
         return bench_soak_main(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: quorvanel-bench perft [--variant normal|knightmate] [--fen FEN] "
-                         "DEPTH [--divide]\n"
-                         "       quorvanel-bench search [--seed N] [--count N] [--post]\n"
-                         "       quorvanel-bench ping [--engine PATH] [--count N] "
-                         "[--think-count N]\n"
-                         "       quorvanel-bench soak [--engine PATH] [--games N] "
-                         "[--max-plies N] [--reply-ms N] [--valgrind]\n");
+    std::fprintf(stderr,
+                 "usage: quorvanel-bench perft [--variant normal|knightmate] [--fen FEN] "
+                 "DEPTH [--divide] [--warm-up]\n"
+                 "       quorvanel-bench search [--seed N] [--count N] [--post] [--warm-up]\n"
+                 "       quorvanel-bench ping [--engine PATH] [--count N] "
+                 "[--think-count N]\n"
+                 "       quorvanel-bench soak [--engine PATH] [--games N] "
+                 "[--max-plies N] [--reply-ms N] [--valgrind]\n");
     return 2;
 }

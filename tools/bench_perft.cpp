@@ -20,12 +20,13 @@ struct PerftArgs {
     const char* fen     = nullptr;
     int         depth   = -1;
     bool        divide  = false;
+    bool        warm_up = false;  // a count one ply shallower first, untimed
 };
 
 int usage_error(const char* what) {
     std::fprintf(stderr,
                  "perft: %s (usage: perft [--variant normal|knightmate] [--fen FEN] "
-                 "DEPTH [--divide])\n",
+                 "DEPTH [--divide] [--warm-up])\n",
                  what);
     return 2;
 }
@@ -43,6 +44,8 @@ bool parse_args(int argc, char** argv, PerftArgs* args, const char** error) {
         const char* a = argv[i];
         if (std::strcmp(a, "--divide") == 0) {
             args->divide = true;
+        } else if (std::strcmp(a, "--warm-up") == 0) {
+            args->warm_up = true;
         } else if (std::strcmp(a, "--variant") == 0 && i + 1 < argc) {
             const char* v = argv[++i];
             if (std::strcmp(v, "normal") == 0)
@@ -121,6 +124,9 @@ int bench_perft_main(int argc, char** argv) {
     if (movepool_init() != 0)
         return usage_error("cannot allocate the move pool");
 
+    // As the search bench's warm-up: the count's code is optimised before it is timed.
+    if (args.warm_up && args.depth > 1)
+        static_cast<void>(perft_count(&board, side, args.depth - 1));
     const auto          start  = std::chrono::steady_clock::now();
     const std::uint64_t leaves = args.divide && args.depth > 0
                                      ? run_divide(&board, side, args.depth)

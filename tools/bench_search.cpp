@@ -49,13 +49,15 @@ constexpr BenchPosition SUITE[] = {
 constexpr int SUITE_SIZE = static_cast<int>(sizeof SUITE / sizeof SUITE[0]);
 
 struct SearchArgs {
-    std::uint32_t seed  = BENCH_SEARCH_SEED;
-    int           count = SUITE_SIZE;  // the first this many positions are searched
-    bool          post  = false;       // thinking lines, to compare scores and lines too
+    std::uint32_t seed    = BENCH_SEARCH_SEED;
+    int           count   = SUITE_SIZE;  // the first this many positions are searched
+    bool          post    = false;       // thinking lines, to compare scores and lines too
+    bool          warm_up = false;       // the positions searched once untimed first
 };
 
 int bench_error(const char* what) {
-    std::fprintf(stderr, "search: %s (usage: search [--seed N] [--count N] [--post])\n", what);
+    std::fprintf(stderr, "search: %s (usage: search [--seed N] [--count N] [--post] [--warm-up])\n",
+                 what);
     return 2;
 }
 
@@ -72,6 +74,8 @@ bool parse_args(int argc, char** argv, SearchArgs* args, const char** error) {
             args->count = static_cast<int>(value);
         } else if (std::strcmp(argv[i], "--post") == 0) {
             args->post = true;
+        } else if (std::strcmp(argv[i], "--warm-up") == 0) {
+            args->warm_up = true;
         } else {
             return *error = "bad argument", false;
         }
@@ -92,6 +96,15 @@ bool input_use_idle_pipe() {
     return true;  // both ends stay open until the process ends
 }
 
+// The engine starts its input reader and reads the time of day before its first search, and
+// so does the bench, outside the timed searches: both may start a thread (the time of day has
+// one of its own on WebAssembly, where a thread is a Web Worker that loads the program).
+void start_polled_services() {
+    char* line = nullptr;
+    static_cast<void>(input_poll_line(&line, 0));  // nothing is ever written to the idle pipe
+    static_cast<void>(platform_time_seconds());
+}
+
 // Every search is the first one of a game without a clock: depths 2 to 5, the same root
 // shuffle for the same seed, thinking lines only when asked for.
 void prepare_search(int variant, std::uint32_t seed, bool post) {
@@ -100,6 +113,16 @@ void prepare_search(int variant, std::uint32_t seed, bool post) {
     post_thinking = post ? 1 : 0;
     clock_clear();
     platform_srand(seed);
+}
+
+// The positions searched once, untimed and unprinted; the timed searches start afresh.
+int warm_up(const SearchArgs& args) {
+    for (int i = 0; i < args.count; ++i) {
+        BenchSearchResult result{};
+        if (bench_search_position(i, args.seed, false, &result) != 0)
+            return -1;
+    }
+    return 0;
 }
 
 void print_result(const char* name, const BenchSearchResult& r) {
@@ -153,7 +176,13 @@ int bench_search_main(int argc, char** argv) {
         return bench_error("cannot allocate the move pool");
     if (!input_use_idle_pipe())
         return bench_error("cannot open the idle input pipe");
+    start_polled_services();
 
+    // A program compiled as it runs (WebAssembly under a JavaScript engine) runs its first
+    // searches in code compiled for a quick start, until the optimised code is ready: the
+    // warm-up measures the speed the engine has after its first move, in every build alike.
+    if (args.warm_up && warm_up(args) != 0)
+        return 2;
     std::printf("search: %d positions, seed %u, depths 2 to 5\n", args.count, args.seed);
     std::int64_t total_nodes   = 0;
     double       total_seconds = 0.0;

@@ -8,6 +8,25 @@
 
 namespace {
 
+// The warm-up, a count one ply shallower before the timed one, leaves the timed count as it is
+// without it.
+TEST(PerftTool, WarmUpLeavesTheCountAsItIs) {
+    // The line's text up to its time.
+    auto count_line = [](const std::vector<std::string>& args) {
+        std::vector<std::string> command = {QUORVANEL_BENCH_BIN, "perft"};
+        command.insert(command.end(), args.begin(), args.end());
+        const ProgramRun run = program_run(command);
+        EXPECT_EQ(run.status, 0) << run.output;
+        return run.output.substr(0, run.output.find(" in "));
+    };
+    for (const char* variant : {"normal", "knightmate"}) {
+        SCOPED_TRACE(variant);
+        const std::string cold = count_line({"--variant", variant, "4"});
+        EXPECT_EQ(cold.rfind("perft 4: ", 0), 0u) << cold;
+        EXPECT_EQ(count_line({"--variant", variant, "--warm-up", "4"}), cold);
+    }
+}
+
 TEST(PerftTool, BadArgumentsGiveStatusTwo) {
     struct Case {
         std::vector<std::string> args;

@@ -64,6 +64,14 @@ TEST(SearchBench, SameSeedSameNodesAndBadArgumentsGiveStatusTwo) {
     ASSERT_EQ(second.status, 0);
     EXPECT_EQ(numbers_after(first.out, "total nodes "), numbers_after(second.out, "total nodes "));
 
+    // The warm-up's searches leave nothing behind: the timed searches find the same nodes.
+    const BenchRun warmed = run_bench({"search", "--count", "2", "--warm-up"});
+    const BenchRun cold   = run_bench({"search", "--count", "2"});
+    ASSERT_EQ(warmed.status, 0);
+    ASSERT_EQ(cold.status, 0);
+    EXPECT_EQ(numbers_after(warmed.out, " nodes "), numbers_after(cold.out, " nodes "))
+        << warmed.out;
+
     const std::vector<std::string> bad[] = {{"search", "--seed"},        {"search", "--seed", "x"},
                                             {"search", "--seed", "-1"},  {"search", "--count", "0"},
                                             {"search", "--count", "99"}, {"search", "5"}};
