@@ -12,6 +12,14 @@ namespace {
 constexpr PieceKind BACK_ROW[8] = {KIND_ROOK, KIND_KNIGHT, KIND_BISHOP, KIND_QUEEN,
                                    KIND_KING, KIND_BISHOP, KIND_KNIGHT, KIND_ROOK};
 
+// The set of BoardOccupancy a square joins: its side's for White and Black, [0] for any other
+// side, and for an empty square a fourth, which the sets below have and leave unused, so that
+// no square takes a branch.
+int occupancy_set(const Square& square) {
+    const bool usual = square.side == SIDE_WHITE || square.side == SIDE_BLACK;
+    return square.kind == KIND_EMPTY ? 3 : usual ? square.side : 0;
+}
+
 }  // namespace
 
 void board_copy_position(Board* dst, const Board* src) {
@@ -19,15 +27,10 @@ void board_copy_position(Board* dst, const Board* src) {
 }
 
 BoardOccupancy board_occupancy(const Board* board) {
-    // Each square joins the set of its side; an empty one joins a fourth, left unused, so that
-    // the loop takes no branch.
     std::uint64_t sets[4] = {};
     const Square* squares = &board->squares[0][0];
-    for (int i = 0; i < 64; ++i) {
-        const Side side  = squares[i].side;
-        const bool usual = side == SIDE_WHITE || side == SIDE_BLACK;
-        sets[squares[i].kind == KIND_EMPTY ? 3 : usual ? side : 0] |= std::uint64_t{1} << i;
-    }
+    for (int i = 0; i < 64; ++i)
+        sets[occupancy_set(squares[i])] |= std::uint64_t{1} << i;
     return BoardOccupancy{{sets[0], sets[SIDE_WHITE], sets[SIDE_BLACK]}};
 }
 
@@ -35,27 +38,17 @@ BoardOccupancy board_occupancy_after(const BoardOccupancy& before, const Board* 
                                      std::uint64_t changed) {
     // The sets stay in locals until the end: a square's bytes may alias any memory, the result
     // too, which would then be stored and read again at every square.
-    std::uint64_t other   = before.of_side[0];
-    std::uint64_t white   = before.of_side[SIDE_WHITE];
-    std::uint64_t black   = before.of_side[SIDE_BLACK];
+    std::uint64_t sets[4] = {before.of_side[0], before.of_side[1], before.of_side[2], 0};
     const Square* squares = &after->squares[0][0];
     for (; changed != 0; changed &= changed - 1) {
-        const int           i      = std::countr_zero(changed);
-        const std::uint64_t bit    = std::uint64_t{1} << i;
-        const Square&       square = squares[i];
-        other &= ~bit;
-        white &= ~bit;
-        black &= ~bit;
-        if (square.kind == KIND_EMPTY)
-            continue;
-        if (square.side == SIDE_WHITE)
-            white |= bit;
-        else if (square.side == SIDE_BLACK)
-            black |= bit;
-        else
-            other |= bit;
+        const int           i   = std::countr_zero(changed);
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        sets[0] &= ~bit;
+        sets[SIDE_WHITE] &= ~bit;
+        sets[SIDE_BLACK] &= ~bit;
+        sets[occupancy_set(squares[i])] |= bit;
     }
-    return BoardOccupancy{{other, white, black}};
+    return BoardOccupancy{{sets[0], sets[SIDE_WHITE], sets[SIDE_BLACK]}};
 }
 
 int board_square_free(const Board* board, int x, int y) {

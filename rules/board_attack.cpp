@@ -192,18 +192,6 @@ int first_royal(const Board* board, int side) {
     return board_find_royal(board, side, &x, &y) == 0 ? board_square_index(x, y) : -1;
 }
 
-// side's first royal piece in board order among the squares of candidates, which hold all of
-// side's pieces; -1 when none.
-int first_royal_among(const Board* board, std::uint64_t candidates, int side) {
-    const Square* squares = &board->squares[0][0];
-    for (; candidates != 0; candidates &= candidates - 1) {
-        const int i = std::countr_zero(candidates);
-        if (squares[i].kind == KIND_KING && squares[i].side == side)
-            return i;
-    }
-    return -1;
-}
-
 // The mover's first royal piece after its move (a generated one: none promotes to a royal
 // piece), given the first before it: where it was, unless the move shifts a royal piece.
 // Castling also shifts a rook, and facts that do not fit (no royal piece before, yet one
@@ -248,7 +236,8 @@ RoyalSafety board_royal_safety(const Board* board, int side) {
     const BoardOccupancy occupancy = board_occupancy(board);
     const bool           usual     = side == SIDE_WHITE || side == SIDE_BLACK;
     const int            royal =
-        usual ? first_royal_among(board, occupancy.of_side[side], side) : first_royal(board, side);
+        usual ? board_first_royal_among(&board->squares[0][0], occupancy.of_side[side], side)
+                         : first_royal(board, side);
     return safety_of_royals(board, occupancy, side, royal, ROYAL_NOT_LOOKED_FOR);
 }
 

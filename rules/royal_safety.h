@@ -34,20 +34,25 @@ struct RoyalSafety {
                                                    const Board* before, const Board* after,
                                                    const BoardOccupancy& occupancy,
                                                    const Move& move, int mover);
-// The first of side's royal pieces among the squares of candidates that lie strictly between
-// squares from and to in board order; -1 when none does, or when to comes before from.
+// The first of side's royal pieces in board order among the squares of candidates; -1 when
+// none is. board_royal_between: among those that lie strictly between squares from and to in
+// board order; -1 also when to comes before from.
+[[nodiscard]] inline int board_first_royal_among(const Square* squares, std::uint64_t candidates,
+                                                 int side) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const int i = std::countr_zero(candidates);
+        if (squares[i].kind == KIND_KING && squares[i].side == side)
+            return i;
+    }
+    return -1;
+}
 [[nodiscard]] inline int board_royal_between(const Square* squares, std::uint64_t candidates,
                                              int from, int to, int side) {
     if (to < from)
         return -1;
     const std::uint64_t between =
         ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) * 2 - 1);
-    for (std::uint64_t c = candidates & between; c != 0; c &= c - 1) {
-        const int i = std::countr_zero(c);
-        if (squares[i].kind == KIND_KING && squares[i].side == side)
-            return i;
-    }
-    return -1;
+    return board_first_royal_among(squares, candidates & between, side);
 }
 
 // Whether the move from (fx, fy) to (tx, ty) is the first royal piece's own step that leaves it
